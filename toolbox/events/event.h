@@ -1,0 +1,25 @@
+#pragma once
+// What every event and every sender is. Events are small records raised on
+// the EventBus; the toolbox's own events name who raised them.
+
+namespace toolbox {
+
+// Marks an object that can be named as the sender of an event.
+class IEventSender {
+public:
+    virtual ~IEventSender() = default;
+};
+
+class IEvent {
+public:
+    virtual ~IEvent() = default;
+    // Who raised the event; empty for events that do not say.
+    virtual IEventSender* Sender() const = 0;
+
+protected:
+    IEvent() = default;
+    IEvent(const IEvent&) = default;
+    IEvent& operator=(const IEvent&) = default;
+};
+
+}  // namespace toolbox
