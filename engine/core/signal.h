@@ -1,0 +1,98 @@
+#pragma once
+// Multicast callback list. Emission runs over a snapshot of the handlers that
+// were connected when it began: one connected during an emit first runs at the
+// next emit; one disconnected during an emit is not called. A connection holds
+// the signal weakly, so disconnecting after the signal is gone does nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/disposable.h"
+
+namespace eng {
+
+template <typename... Args>
+class Signal {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    Signal() : state_(std::make_shared<State>()) {}
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    Signal(Signal&&) noexcept = default;
+    Signal& operator=(Signal&&) noexcept = default;
+
+    // The returned disposable disconnects; dropping it does not.
+    DisposablePtr Connect(Handler handler) {
+        auto slot = std::make_shared<Slot>();
+        slot->handler = std::move(handler);
+        state_->slots.push_back(slot);
+        std::weak_ptr<State> weakState = state_;
+        std::weak_ptr<Slot> weakSlot = slot;
+        return MakeDisposable([weakState, weakSlot] {
+            auto s = weakSlot.lock();
+            if (!s) return;
+            s->connected = false;
+            if (auto state = weakState.lock()) state->Compact();
+        });
+    }
+
+    void Emit(Args... args) {
+        // Held so that a handler destroying the signal's owner does not pull the
+        // list out from under the loop.
+        std::shared_ptr<State> state = state_;
+        const std::size_t count = state->slots.size();
+        ++state->emitting;
+        struct Guard {
+            State& s;
+            ~Guard() {
+                --s.emitting;
+                s.Compact();
+            }
+        } guard{*state};
+        for (std::size_t i = 0; i < count && i < state->slots.size(); ++i) {
+            std::shared_ptr<Slot> slot = state->slots[i];
+            if (slot->connected) slot->handler(args...);
+        }
+    }
+
+    std::size_t HandlerCount() const {
+        std::size_t n = 0;
+        for (auto& s : state_->slots) n += s->connected ? 1 : 0;
+        return n;
+    }
+    bool Empty() const { return HandlerCount() == 0; }
+
+    // Disconnects every handler.
+    void Clear() {
+        for (auto& s : state_->slots) s->connected = false;
+        state_->Compact();
+    }
+
+private:
+    struct Slot {
+        Handler handler;
+        bool connected = true;
+    };
+    struct State {
+        std::vector<std::shared_ptr<Slot>> slots;
+        int emitting = 0;
+        bool dirty = false;
+        void Compact() {
+            if (emitting > 0) {
+                dirty = true;
+                return;
+            }
+            // Only disconnected slots are dropped; order is kept.
+            std::erase_if(slots, [](const std::shared_ptr<Slot>& s) { return !s->connected; });
+            dirty = false;
+        }
+    };
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace eng

@@ -1,0 +1,106 @@
+#pragma once
+// Position, rotation and scale of a scene object within its parent, and the
+// hierarchy. World values are cached and recomputed when something above
+// changed; Version() moves on every world-pose change, also through an
+// ancestor, so physics and rendering can flush only what moved.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& Object() const { return *owner_; }
+
+    // Hierarchy. Children are ordered; destroyed children leave at once.
+    Transform* Parent() const { return parent_; }
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    Transform* Child(int index) const;
+    const std::vector<Transform*>& Children() const { return children_; }
+    Transform& Root();
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    // Reparents (nullptr: a root of its scene). keepWorldPose keeps the world
+    // position, rotation and (approximately) scale; otherwise the local values
+    // stay. A parent that is this or a descendant is refused with an error.
+    // Moving under a parent in another scene moves the subtree to that scene.
+    bool SetParent(Transform* parent, bool keepWorldPose = true);
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the sibling range
+    // Child by name, or a path of names separated by '/'.
+    Transform* Find(std::string_view path) const;
+
+    // Local pose.
+    glm::vec3 LocalPosition() const { return localPosition_; }
+    glm::quat LocalRotation() const { return localRotation_; }
+    glm::vec3 LocalScale() const { return localScale_; }
+    glm::vec3 LocalEulerAngles() const { return ToEuler(localRotation_); }
+    void SetLocalPosition(glm::vec3 p);
+    void SetLocalRotation(glm::quat q);
+    void SetLocalScale(glm::vec3 s);
+    void SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
+
+    // World pose.
+    glm::vec3 Position() const;
+    glm::quat Rotation() const;
+    glm::vec3 LossyScale() const;
+    glm::vec3 EulerAngles() const { return ToEuler(Rotation()); }
+    void SetPosition(glm::vec3 p);
+    void SetRotation(glm::quat q);
+    void SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
+    void SetPositionAndRotation(glm::vec3 p, glm::quat q);
+    const glm::mat4& LocalToWorld() const;
+    glm::mat4 WorldToLocal() const;
+
+    // Moves by a world-space offset.
+    void Translate(glm::vec3 worldOffset) { SetPosition(Position() + worldOffset); }
+    // Rotates about the world up by `degrees` (turning right for positive values).
+    void RotateYaw(float degrees);
+
+    glm::vec3 TransformPoint(glm::vec3 local) const;
+    glm::vec3 InverseTransformPoint(glm::vec3 world) const;
+    glm::vec3 TransformDirection(glm::vec3 localDir) const;  // rotation only
+    glm::vec3 InverseTransformDirection(glm::vec3 worldDir) const;
+    glm::vec3 TransformVector(glm::vec3 localVec) const;  // rotation and scale
+
+    glm::vec3 Forward() const { return Rotation() * kForward; }
+    glm::vec3 Right() const { return Rotation() * kRight; }
+    glm::vec3 Up() const { return Rotation() * kUp; }
+    void SetForward(glm::vec3 forward) { SetRotation(LookRotation(forward)); }
+    void LookAt(glm::vec3 worldTarget, glm::vec3 up = kUp);
+
+    // Changes whenever the world pose changes.
+    uint64_t Version() const { return version_; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+
+    void Changed();  // marks this subtree's world pose stale and bumps versions
+    void Refresh() const;
+    void DetachFromParent();
+
+    SceneObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+    uint64_t version_ = 1;
+
+    mutable bool dirty_ = true;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 lossyScale_{1.0f};
+};
+
+}  // namespace eng
