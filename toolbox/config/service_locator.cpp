@@ -1,6 +1,11 @@
 #include "toolbox/config/service_locator.h"
 
 namespace toolbox {
+namespace {
+
+std::string ShortName(const std::type_info& type) { return eng::text::ShortTypeName(eng::text::FullTypeName(type)); }
+
+}  // namespace
 
 std::unordered_map<std::type_index, ServiceLocator::Entry>& ServiceLocator::Registry() {
     static std::unordered_map<std::type_index, Entry> services;
@@ -13,7 +18,7 @@ void ServiceLocator::Add(const std::type_info& key, std::shared_ptr<void> owner,
     if (services.count(key) != 0) {
         // The typed form names the key briefly, the run-time form in full.
         throw std::runtime_error("Service already registered: " +
-                                 (fullNameInError ? FullTypeName(key) : ShortTypeName(key)));
+                                 (fullNameInError ? eng::text::FullTypeName(key) : ShortName(key)));
     }
     services.emplace(key, Entry{std::move(owner), viewed});
 }
@@ -21,7 +26,7 @@ void ServiceLocator::Add(const std::type_info& key, std::shared_ptr<void> owner,
 const ServiceLocator::Entry& ServiceLocator::Find(const std::type_info& key) {
     auto& services = Registry();
     auto it = services.find(key);
-    if (it == services.end()) throw KeyNotFoundError("Service type not found: " + ShortTypeName(key));
+    if (it == services.end()) throw KeyNotFoundError("Service type not found: " + ShortName(key));
     return it->second;
 }
 

@@ -11,7 +11,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "toolbox/config/type_name.h"
+#include "engine/text/type_name.h"
 
 namespace eng {
 class World;

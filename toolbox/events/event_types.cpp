@@ -1,11 +1,13 @@
 #include "toolbox/events/event_types.h"
 
+#include "engine/text/type_name.h"
+
 namespace toolbox {
 
 std::vector<EventTypes::Entry>& EventTypes::Entries() {
     static std::vector<Entry> entries = [] {
         const std::type_info& root = typeid(IEvent);
-        return std::vector<Entry>{{ShortTypeName(root), FullTypeName(root), &root}};
+        return std::vector<Entry>{{eng::text::ShortTypeName(eng::text::FullTypeName(root)), eng::text::FullTypeName(root), &root}};
     }();
     return entries;
 }
@@ -14,7 +16,8 @@ void EventTypes::Add(const std::type_info& type) {
     auto& entries = Entries();
     for (const auto& entry : entries)
         if (*entry.type == type) return;
-    entries.push_back({ShortTypeName(type), FullTypeName(type), &type});
+    const std::string full = eng::text::FullTypeName(type);
+    entries.push_back({eng::text::ShortTypeName(full), full, &type});
 }
 
 const std::vector<EventTypes::Entry>& EventTypes::All() { return Entries(); }

@@ -8,7 +8,6 @@
 #include <typeinfo>
 #include <vector>
 
-#include "toolbox/config/type_name.h"
 #include "toolbox/events/event.h"
 
 namespace toolbox {

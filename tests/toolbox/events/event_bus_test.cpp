@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/type_name.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_buffer.h"
 #include "toolbox/events/event_types.h"
@@ -190,7 +191,7 @@ TEST(EventTypesTest, KnownTypesResolveByFullNameOnly) {
     for (const auto& entry : all) pings += entry.shortName == "Ping";
     EXPECT_EQ(pings, 1);
 
-    const std::string full = FullTypeName<Ping>();
+    const std::string full = eng::text::FullTypeName<Ping>();
     EXPECT_EQ(EventTypes::Resolve(full), &typeid(Ping));
     EXPECT_EQ(EventTypes::Resolve("Ping"), nullptr);
     EXPECT_EQ(EventTypes::Resolve(""), nullptr);
