@@ -1,0 +1,3 @@
+#include "engine/rx/reactive_collection.h"
+#include "engine/rx/reactive_property.h"
+#include "engine/rx/subject.h"

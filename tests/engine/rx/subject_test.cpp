@@ -1,0 +1,157 @@
+#include "engine/rx/subject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::DisposablePtr;
+using eng::rx::ReplaySubject;
+using eng::rx::Subject;
+
+struct Recorder {
+    std::vector<std::string> lines;
+    auto Logger(std::string name) {
+        return [this, name](const int& v) { lines.push_back(name + std::to_string(v)); };
+    }
+};
+
+TEST(Subject, NestedPushNewcomerAndDisposalDuringDelivery) {
+    Subject<int> subject;
+    Recorder rec;
+    DisposablePtr c, d;
+    subject.Subscribe([&](const int& v) {
+        rec.lines.push_back("A" + std::to_string(v));
+        if (v == 1) {
+            c->Dispose();
+            subject.OnNext(2);
+        }
+    });
+    subject.Subscribe([&](const int& v) {
+        rec.lines.push_back("B" + std::to_string(v));
+        if (v == 1) d = subject.Subscribe(rec.Logger("D"));
+    });
+    c = subject.Subscribe(rec.Logger("C"));
+
+    subject.OnNext(1);
+    subject.OnNext(3);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"A1", "A2", "B2", "B1", "A3", "B3", "D3"}));
+}
+
+TEST(Subject, HandlerExceptionReachesPusherAndSubscriptionsKeepWorking) {
+    Subject<int> subject;
+    Recorder rec;
+    subject.Subscribe([&](const int& v) {
+        rec.lines.push_back("A" + std::to_string(v));
+        if (v == 1) throw std::runtime_error("boom");
+        if (v == 5) subject.OnNext(1);  // the nested failure escapes both deliveries
+    });
+    auto b = subject.Subscribe(rec.Logger("B"));
+
+    EXPECT_THROW(subject.OnNext(1), std::runtime_error);
+    subject.OnNext(2);
+    EXPECT_THROW(subject.OnNext(5), std::runtime_error);
+    // A removal during a later delivery is still deferred and then done.
+    auto c = subject.Subscribe([&](const int&) { b->Dispose(); });
+    subject.OnNext(3);
+    subject.OnNext(4);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"A1", "A2", "B2", "A5", "A1", "A3", "B3", "A4"}));
+}
+
+TEST(Subject, DisposingAfterTheSubjectIsGoneDoesNothing) {
+    auto subject = std::make_unique<Subject<int>>();
+    auto direct = subject->Subscribe([](const int&) {});
+    auto viaStream = subject->AsObservable().Subscribe([](const int&) {});
+    auto stream = subject->AsObservable();
+    subject.reset();
+    direct->Dispose();
+    viaStream->Dispose();
+    auto late = stream.Subscribe([](const int&) { FAIL(); });
+    late->Dispose();
+}
+
+TEST(Subject, DestroyedByItsOwnHandlerFinishesTheDelivery) {
+    auto subject = std::make_unique<Subject<int>>();
+    int later = 0;
+    subject->Subscribe([&](const int&) { subject.reset(); });
+    subject->Subscribe([&](const int&) { ++later; });
+    subject->OnNext(1);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(subject, nullptr);
+}
+
+TEST(Subject, CompletionTellsEveryoneOnceAndEndsTheStream) {
+    Subject<int> subject;
+    std::vector<std::string> log;
+    subject.Subscribe([&](const int& v) { log.push_back(std::to_string(v)); }, [&] { log.push_back("done"); });
+    subject.OnNext(1);
+    subject.OnCompleted();
+    subject.OnCompleted();
+    subject.OnNext(2);
+    subject.Subscribe([&](const int&) { log.push_back("late value"); }, [&] { log.push_back("late done"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"1", "done", "late done"}));
+    EXPECT_FALSE(subject.HasObservers());
+}
+
+TEST(ReplaySubject, NewcomerHearsTheKeptValuesThenLiveOnes) {
+    struct Case {
+        std::size_t bound;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {ReplaySubject<int>::Unbounded, {1, 2, 3, 4}},
+        {2, {2, 3, 4}},
+        {0, {4}},
+    };
+    for (const auto& c : cases) {
+        ReplaySubject<int> subject(c.bound);
+        for (int v : {1, 2, 3}) subject.OnNext(v);
+        std::vector<int> got;
+        subject.Subscribe([&](const int& v) { got.push_back(v); });
+        subject.OnNext(4);
+        EXPECT_EQ(got, c.expected) << "bound " << c.bound;
+    }
+}
+
+TEST(ReplaySubject, ValuePushedDuringReplayReachesNewcomerOnceInOrder) {
+    ReplaySubject<int> subject;
+    subject.OnNext(1);
+    subject.OnNext(2);
+    std::vector<int> old, newcomer;
+    subject.Subscribe([&](const int& v) { old.push_back(v); });
+    subject.Subscribe([&](const int& v) {
+        newcomer.push_back(v);
+        if (v == 1) subject.OnNext(10);
+    });
+    EXPECT_EQ(newcomer, (std::vector<int>{1, 2, 10}));
+    EXPECT_EQ(old, (std::vector<int>{1, 2, 10}));
+}
+
+TEST(ReplaySubject, CompletedSubjectReplaysThenCompletes) {
+    ReplaySubject<int> subject;
+    subject.OnNext(7);
+    subject.OnCompleted();
+    std::vector<std::string> log;
+    auto sub = subject.Subscribe([&](const int& v) { log.push_back(std::to_string(v)); }, [&] { log.push_back("done"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"7", "done"}));
+    sub->Dispose();
+}
+
+TEST(ReplaySubject, ExceptionDuringReplayLeavesNoSubscriber) {
+    ReplaySubject<int> subject;
+    subject.OnNext(1);
+    int calls = 0;
+    EXPECT_THROW(subject.Subscribe([&](const int&) {
+        ++calls;
+        throw std::runtime_error("x");
+    }),
+                 std::runtime_error);
+    subject.OnNext(2);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
