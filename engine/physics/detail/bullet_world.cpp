@@ -1,0 +1,1105 @@
+#include "engine/physics/detail/bullet_world.h"
+
+#include "engine/log/log.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace eng::physics::detail {
+
+namespace {
+
+btVector3 ToBt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+btTransform ToBt(const Pose& p) { return btTransform(ToBt(p.rotation), ToBt(p.position)); }
+Pose ToPose(const btTransform& t) { return {ToGlm(t.getOrigin()), ToGlm(t.getRotation())}; }
+
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2, kQueryObject = 3 };
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+}  // namespace
+
+struct BulletWorld::Collider {
+    Id id = 0;
+    ColliderState state;
+    bool inWorld = false;
+    Pose pose;  // world pose of the object (standalone) or relative to the body's object
+    std::unique_ptr<btCollisionShape> convex;
+    // Mesh data: our own copy of the vertices is what Bullet reads.
+    std::vector<btScalar> vertices;
+    std::vector<int> triangles;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+    std::unique_ptr<btScaledBvhTriangleMeshShape> scaled;
+    btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0};
+    uint64_t meshCount = 0;
+    MeshRefitStats stats;
+    // Standalone object for static solids and for triggers.
+    std::unique_ptr<btCollisionObject> object;
+    bool added = false;
+    std::set<Id> touching;
+
+    btCollisionShape* Shape() const {
+        if (scaled) return scaled.get();
+        if (bvh) return bvh.get();
+        return convex.get();
+    }
+    bool Standalone() const { return state.trigger || state.body == 0; }
+    bool Solid() const { return !state.trigger && state.body != 0; }
+    btTransform Offset() const {
+        const ShapeDef& s = state.shape;
+        return btTransform(btQuaternion::getIdentity(), ToBt(s.center * s.scale));
+    }
+};
+
+struct BulletWorld::Body {
+    Id id = 0;
+    BodyState state;
+    bool inWorld = false;
+    bool added = false;
+    bool shapeDirty = true;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    btSphereShape placeholder{0.5f};
+    std::set<Id> members;      // solid colliders attached, in the world or not
+    std::vector<Id> children;  // those in the current shape, id order
+    bool usesCompound = false;
+    std::optional<Pose> pendingMove;
+};
+
+// Pairs: sensors meet nothing in the solver; everything else by the layer matrix.
+struct FilterCallback : btOverlapFilterCallback {
+    explicit FilterCallback(const BulletWorld& w) : world(w) {}
+    const BulletWorld& world;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+        int l0 = 0, l1 = 0;
+        if (!LayerOf(o0, l0) || !LayerOf(o1, l1)) return false;
+        return world.LayersCollide(l0, l1);
+    }
+    static bool LayerOf(const btCollisionObject* o, int& layer) {
+        if (o->getUserIndex() == kBodyObject) {
+            auto* b = static_cast<const BulletWorld::Body*>(o->getUserPointer());
+            if (b->children.empty()) return false;
+            layer = b->state.layer;
+            return true;
+        }
+        if (o->getUserIndex() == kColliderObject) {
+            auto* c = static_cast<const BulletWorld::Collider*>(o->getUserPointer());
+            if (c->state.trigger) return false;
+            layer = c->state.layer;
+            return true;
+        }
+        return false;
+    }
+};
+
+BulletWorld::BulletWorld() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    filter_ = std::make_unique<FilterCallback>(*this);
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setGravity(ToBt(gravity_));
+    layerMask_.fill(0xFFFFFFFFu);
+}
+
+BulletWorld::~BulletWorld() {
+    // Every object leaves the world before it is deleted.
+    for (auto& [id, c] : colliders_) RemoveColliderObject(*c);
+    for (auto& [id, b] : bodies_) RemoveBodyObject(*b);
+}
+
+BulletWorld::Body& BulletWorld::B(Id id) {
+    auto it = bodies_.find(id);
+    if (it == bodies_.end()) throw std::out_of_range("unknown physics body");
+    return *it->second;
+}
+const BulletWorld::Body& BulletWorld::B(Id id) const { return const_cast<BulletWorld*>(this)->B(id); }
+BulletWorld::Collider& BulletWorld::C(Id id) {
+    auto it = colliders_.find(id);
+    if (it == colliders_.end()) throw std::out_of_range("unknown physics collider");
+    return *it->second;
+}
+const BulletWorld::Collider& BulletWorld::C(Id id) const { return const_cast<BulletWorld*>(this)->C(id); }
+
+// --- world -----------------------------------------------------------------
+
+void BulletWorld::SetGravity(const glm::vec3& g) {
+    gravity_ = g;
+    world_->setGravity(ToBt(g));
+    for (auto& [id, b] : bodies_)
+        if (b->state.useGravity && !b->state.kinematic) b->rb->activate(true);
+}
+
+bool BulletWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (layerMask_[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void BulletWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        log::Error("physics: layer collision between {} and {} is out of range 0..31", a, b);
+        return;
+    }
+    if (LayersCollide(a, b) == collide) return;
+    auto set = [&](int x, int y) {
+        uint32_t bit = 1u << y;
+        layerMask_[static_cast<size_t>(x)] = collide ? (layerMask_[static_cast<size_t>(x)] | bit)
+                                                     : (layerMask_[static_cast<size_t>(x)] & ~bit);
+    };
+    set(a, b);
+    set(b, a);
+    // Existing pairs were filtered under the old matrix: re-add to filter again.
+    for (auto& [id, body] : bodies_)
+        if (body->added && (body->state.layer == a || body->state.layer == b)) {
+            RemoveBodyObject(*body);
+            AddBodyObject(*body);
+        }
+    for (auto& [id, c] : colliders_)
+        if (c->added && (c->state.layer == a || c->state.layer == b)) {
+            RemoveColliderObject(*c);
+            AddColliderObject(*c);
+        }
+}
+
+void BulletWorld::Flush() {
+    for (auto& [id, b] : bodies_) {
+        if (b->shapeDirty) RebuildBody(*b);
+        if (b->pendingMove && b->added) {
+            btTransform t = ToBt(*b->pendingMove);
+            b->rb->setWorldTransform(t);
+            if (!b->state.kinematic) b->rb->setInterpolationWorldTransform(t);
+            b->rb->activate(true);
+            world_->updateSingleAabb(b->rb.get());
+        }
+        b->pendingMove.reset();
+    }
+    for (auto& [id, c] : colliders_)
+        if (c->inWorld && c->state.shape.type == ShapeType::Mesh) SyncMesh(id);
+    if (dynamicListDirty_) RefreshDynamicList();
+}
+
+void BulletWorld::Step(float dt) {
+    Flush();
+    world_->stepSimulation(dt, 0, dt);
+    ++steps_;
+}
+
+void BulletWorld::RefreshDynamicList() {
+    dynamicInWorld_.clear();
+    for (auto& [id, b] : bodies_)
+        if (b->inWorld && !b->state.kinematic) dynamicInWorld_.push_back(id);
+    dynamicListDirty_ = false;
+}
+
+// --- bodies ----------------------------------------------------------------
+
+Id BulletWorld::CreateBody(const BodyState& state, const Pose& pose) {
+    auto b = std::make_unique<Body>();
+    b->id = nextId_++;
+    b->state = state;
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &b->placeholder);
+    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb->setUserIndex(kBodyObject);
+    b->rb->setUserPointer(b.get());
+    b->rb->setWorldTransform(ToBt(pose));
+    b->rb->setInterpolationWorldTransform(ToBt(pose));
+    Id id = b->id;
+    bodies_[id] = std::move(b);
+    SetKinematic(id, state.kinematic);
+    SetUseGravity(id, state.useGravity);
+    SetDrag(id, state.drag, state.angularDrag);
+    SetFreezeRotation(id, state.freezeRotation);
+    return id;
+}
+
+void BulletWorld::DestroyBody(Id id) {
+    Body& b = B(id);
+    RemoveBodyObject(b);
+    std::set<Id> members = b.members;
+    bodies_.erase(id);
+    // Its colliders become static until the component layer says otherwise.
+    for (Id cid : members) {
+        Collider& c = C(cid);
+        c.state.body = 0;
+        RefreshCollider(c);
+    }
+    for (auto& [cid, c] : colliders_)
+        if (c->state.body == id) c->state.body = 0;
+    dynamicListDirty_ = true;
+}
+
+void BulletWorld::AddBodyObject(Body& b) {
+    if (b.added || !b.inWorld) return;
+    int group = 1 << b.state.layer;
+    world_->addRigidBody(b.rb.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(b.state.layer)]));
+    if (!b.state.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
+    b.added = true;
+}
+
+void BulletWorld::RemoveBodyObject(Body& b) {
+    if (!b.added) return;
+    world_->removeRigidBody(b.rb.get());
+    b.added = false;
+}
+
+// Lets go of the children's shapes (one of them is about to change or go).
+void BulletWorld::DetachShape(Body& b) {
+    bool wasAdded = b.added;
+    RemoveBodyObject(b);
+    b.rb->setCollisionShape(&b.placeholder);
+    b.compound.reset();
+    b.children.clear();
+    b.usesCompound = false;
+    b.shapeDirty = true;
+    if (wasAdded) AddBodyObject(b);
+}
+
+void BulletWorld::RebuildBody(Body& b) {
+    b.shapeDirty = false;
+    bool wasAdded = b.added;
+    RemoveBodyObject(b);
+    b.children.clear();
+    for (Id cid : b.members) {
+        const Collider& c = C(cid);
+        if (c.inWorld && c.Shape()) b.children.push_back(cid);
+    }
+    b.compound.reset();
+    b.usesCompound = false;
+    btCollisionShape* shape = &b.placeholder;
+    if (b.children.size() == 1) {
+        Collider& c = C(b.children[0]);
+        btTransform local = ToBt(c.pose) * c.Offset();
+        bool identity = local.getOrigin().isZero() && local.getRotation() == btQuaternion::getIdentity();
+        if (identity && c.state.shape.type != ShapeType::Mesh) shape = c.Shape();
+    }
+    if (shape == &b.placeholder && !b.children.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+        for (Id cid : b.children) {
+            Collider& c = C(cid);
+            b.compound->addChildShape(ToBt(c.pose) * c.Offset(), c.Shape());
+        }
+        shape = b.compound.get();
+        b.usesCompound = true;
+    }
+    b.rb->setCollisionShape(shape);
+    ApplyMassProps(b);
+    if (wasAdded || b.inWorld) AddBodyObject(b);
+}
+
+void BulletWorld::ApplyMassProps(Body& b) {
+    btVector3 inertia(0, 0, 0);
+    float mass = b.state.kinematic ? 0.0f : b.state.mass;
+    if (mass > 0) b.rb->getCollisionShape()->calculateLocalInertia(mass, inertia);
+    b.rb->setMassProps(mass, inertia);
+    b.rb->updateInertiaTensor();
+}
+
+void BulletWorld::SetBodyInWorld(Id id, bool inWorld) {
+    Body& b = B(id);
+    if (b.inWorld == inWorld) return;
+    b.inWorld = inWorld;
+    dynamicListDirty_ = true;
+    if (inWorld) {
+        AddBodyObject(b);
+        if (!b.state.kinematic) b.rb->activate(true);
+    } else {
+        RemoveBodyObject(b);
+        b.pendingMove.reset();
+        b.rb->clearForces();
+    }
+}
+
+bool BulletWorld::BodyInWorld(Id id) const { return B(id).inWorld; }
+
+void BulletWorld::SetBodyPose(Id id, const Pose& pose) {
+    Body& b = B(id);
+    btTransform t = ToBt(pose);
+    b.rb->setWorldTransform(t);
+    b.rb->setInterpolationWorldTransform(t);
+    if (b.added) {
+        if (!b.state.kinematic) b.rb->activate(true);
+        world_->updateSingleAabb(b.rb.get());
+    }
+}
+
+Pose BulletWorld::BodyPose(Id id) const { return ToPose(B(id).rb->getWorldTransform()); }
+
+void BulletWorld::SetMass(Id id, float mass) {
+    Body& b = B(id);
+    b.state.mass = mass;
+    if (!b.state.kinematic) ApplyMassProps(b);
+}
+
+void BulletWorld::SetKinematic(Id id, bool kinematic) {
+    Body& b = B(id);
+    bool wasAdded = b.added;
+    // Bullet sorts static, kinematic and dynamic objects when they are added:
+    // leave the world and come back with the same group and mask.
+    RemoveBodyObject(b);
+    b.state.kinematic = kinematic;
+    int flags = b.rb->getCollisionFlags();
+    if (kinematic) {
+        b.rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.rb->forceActivationState(DISABLE_DEACTIVATION);
+        b.rb->setLinearVelocity(btVector3(0, 0, 0));
+        b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
+    } else {
+        b.rb->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.rb->forceActivationState(ACTIVE_TAG);
+        b.rb->setDeactivationTime(0);
+    }
+    ApplyMassProps(b);
+    dynamicListDirty_ = true;
+    if (wasAdded) AddBodyObject(b);
+}
+
+void BulletWorld::SetUseGravity(Id id, bool use) {
+    Body& b = B(id);
+    b.state.useGravity = use;
+    int flags = b.rb->getFlags();
+    b.rb->setFlags(use ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY));
+    b.rb->setGravity(use ? ToBt(gravity_) : btVector3(0, 0, 0));
+    if (b.added && !b.state.kinematic) b.rb->activate(true);
+}
+
+void BulletWorld::SetDrag(Id id, float drag, float angularDrag) {
+    Body& b = B(id);
+    b.state.drag = drag;
+    b.state.angularDrag = angularDrag;
+    // Bullet keeps (1 - d)^dt of the velocity; d = 1 - e^-drag makes that e^(-drag dt).
+    auto damping = [](float k) { return k <= 0 ? 0.0f : 1.0f - std::exp(-k); };
+    b.rb->setDamping(damping(drag), damping(angularDrag));
+}
+
+void BulletWorld::SetFreezeRotation(Id id, std::array<bool, 3> freeze) {
+    Body& b = B(id);
+    b.state.freezeRotation = freeze;
+    b.rb->setAngularFactor(btVector3(freeze[0] ? 0.0f : 1.0f, freeze[1] ? 0.0f : 1.0f, freeze[2] ? 0.0f : 1.0f));
+}
+
+void BulletWorld::SetBodyLayer(Id id, int layer) {
+    Body& b = B(id);
+    if (b.state.layer == layer) return;
+    bool wasAdded = b.added;
+    RemoveBodyObject(b);
+    b.state.layer = layer;
+    if (wasAdded) AddBodyObject(b);
+}
+
+const BulletWorld::BodyState& BulletWorld::GetBodyState(Id id) const { return B(id).state; }
+
+void BulletWorld::SetVelocity(Id id, const glm::vec3& v) {
+    Body& b = B(id);
+    if (b.state.kinematic) return;
+    b.rb->setLinearVelocity(ToBt(v));
+    if (b.inWorld) b.rb->activate(true);
+}
+glm::vec3 BulletWorld::Velocity(Id id) const { return ToGlm(B(id).rb->getLinearVelocity()); }
+
+void BulletWorld::SetAngularVelocity(Id id, const glm::vec3& w) {
+    Body& b = B(id);
+    if (b.state.kinematic) return;
+    b.rb->setAngularVelocity(ToBt(w) * b.rb->getAngularFactor());
+    if (b.inWorld) b.rb->activate(true);
+}
+glm::vec3 BulletWorld::AngularVelocity(Id id) const { return ToGlm(B(id).rb->getAngularVelocity()); }
+
+bool BulletWorld::AddForce(Id id, const glm::vec3& f, ForceKind kind) {
+    Body& b = B(id);
+    if (!b.inWorld || b.state.kinematic) return false;
+    // A sleeping body ignores forces and impulses: wake it first.
+    b.rb->activate(true);
+    btVector3 v = ToBt(f);
+    switch (kind) {
+    case ForceKind::Force: b.rb->applyCentralForce(v); break;
+    case ForceKind::Acceleration: b.rb->applyCentralForce(v * b.state.mass); break;
+    case ForceKind::Impulse: b.rb->applyCentralImpulse(v); break;
+    case ForceKind::VelocityChange:
+        // Added directly so the change is exactly the given vector.
+        b.rb->setLinearVelocity(b.rb->getLinearVelocity() + v * b.rb->getLinearFactor());
+        break;
+    }
+    return true;
+}
+
+bool BulletWorld::AddForceAtPosition(Id id, const glm::vec3& f, const glm::vec3& point, ForceKind kind) {
+    Body& b = B(id);
+    if (!b.inWorld || b.state.kinematic) return false;
+    b.rb->activate(true);
+    btVector3 v = ToBt(f);
+    btVector3 rel = ToBt(point) - b.rb->getCenterOfMassPosition();
+    switch (kind) {
+    case ForceKind::Force: b.rb->applyForce(v, rel); break;
+    case ForceKind::Acceleration: b.rb->applyForce(v * b.state.mass, rel); break;
+    case ForceKind::Impulse: b.rb->applyImpulse(v, rel); break;
+    case ForceKind::VelocityChange: b.rb->applyImpulse(v * b.state.mass, rel); break;
+    }
+    return true;
+}
+
+bool BulletWorld::MoveTo(Id id, const Pose& pose) {
+    Body& b = B(id);
+    if (!b.inWorld) return false;
+    b.pendingMove = pose;
+    if (!b.state.kinematic) b.rb->activate(true);
+    return true;
+}
+
+void BulletWorld::Sleep(Id id) {
+    Body& b = B(id);
+    if (b.state.kinematic) return;
+    b.rb->setLinearVelocity(btVector3(0, 0, 0));
+    b.rb->setAngularVelocity(btVector3(0, 0, 0));
+    b.rb->setActivationState(ISLAND_SLEEPING);
+}
+
+void BulletWorld::WakeUp(Id id) {
+    Body& b = B(id);
+    if (!b.state.kinematic) b.rb->activate(true);
+}
+
+bool BulletWorld::IsSleeping(Id id) const { return B(id).rb->getActivationState() == ISLAND_SLEEPING; }
+
+// --- colliders -------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<btCollisionShape> MakeConvex(const ShapeDef& s) {
+    glm::vec3 sc = glm::abs(s.scale);
+    switch (s.type) {
+    case ShapeType::Box: return std::make_unique<btBoxShape>(ToBt(glm::abs(s.size) * 0.5f * sc));
+    case ShapeType::Sphere: return std::make_unique<btSphereShape>(std::fabs(s.radius) * std::max({sc.x, sc.y, sc.z}));
+    case ShapeType::Capsule: {
+        int axis = std::clamp(s.direction, 0, 2);
+        float along = sc[axis];
+        float across = MaxAbs(sc[(axis + 1) % 3], sc[(axis + 2) % 3]);
+        float r = std::fabs(s.radius) * across;
+        float h = std::max(0.0f, std::fabs(s.height) * along - 2 * r);
+        if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+        if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+        return std::make_unique<btCapsuleShape>(r, h);
+    }
+    case ShapeType::Mesh: break;
+    }
+    return nullptr;
+}
+
+// Tree bounds reach well past the vertices, so ordinary edits stay inside and refit.
+void PadBounds(btVector3& lo, btVector3& hi) {
+    btVector3 extent = hi - lo;
+    for (int i = 0; i < 3; ++i) {
+        btScalar pad = std::max(btScalar(1.0), extent[i] * btScalar(0.5));
+        lo[i] -= pad;
+        hi[i] += pad;
+    }
+}
+
+}  // namespace
+
+Id BulletWorld::CreateCollider(const ColliderState& state) {
+    auto c = std::make_unique<Collider>();
+    c->id = nextId_++;
+    c->state = state;
+    c->state.body = 0;
+    Id id = c->id;
+    colliders_[id] = std::move(c);
+    SetColliderShape(id, state.shape);
+    if (state.body) SetColliderBody(id, state.body);
+    return id;
+}
+
+void BulletWorld::DestroyCollider(Id id) {
+    Collider& c = C(id);
+    ForgetTouching(id);
+    RemoveColliderObject(c);
+    if (c.state.body) {
+        Body& b = B(c.state.body);
+        b.members.erase(id);
+        DetachShape(b);
+    }
+    colliders_.erase(id);
+}
+
+void BulletWorld::AddColliderObject(Collider& c) {
+    if (c.added || !c.inWorld || !c.Standalone() || !c.Shape()) return;
+    if (!c.object) {
+        c.object = std::make_unique<btCollisionObject>();
+        c.object->setUserIndex(kColliderObject);
+        c.object->setUserPointer(&c);
+    }
+    c.object->setCollisionShape(c.Shape());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.state.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c.object->setCollisionFlags(flags);
+    c.object->setWorldTransform(ToBt(c.pose) * c.Offset());
+    int group = 1 << c.state.layer;
+    world_->addCollisionObject(c.object.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(c.state.layer)]));
+    c.added = true;
+}
+
+void BulletWorld::RemoveColliderObject(Collider& c) {
+    if (!c.added) return;
+    world_->removeCollisionObject(c.object.get());
+    c.added = false;
+}
+
+// Puts a collider where its flags say: its own object, or a child of its body.
+void BulletWorld::RefreshCollider(Collider& c) {
+    RemoveColliderObject(c);
+    if (c.Solid()) {
+        B(c.state.body).shapeDirty = true;
+    } else {
+        AddColliderObject(c);
+    }
+}
+
+void BulletWorld::SetColliderInWorld(Id id, bool inWorld) {
+    Collider& c = C(id);
+    if (c.inWorld == inWorld) return;
+    c.inWorld = inWorld;
+    if (!inWorld) {
+        ForgetTouching(id);
+        if (c.Solid()) DetachShape(B(c.state.body));
+    }
+    RefreshCollider(c);
+}
+
+bool BulletWorld::ColliderInWorld(Id id) const { return C(id).inWorld; }
+
+void BulletWorld::SetColliderShape(Id id, const ShapeDef& shape) {
+    Collider& c = C(id);
+    // Whoever uses the old shape lets go of it first.
+    RemoveColliderObject(c);
+    if (c.Solid()) DetachShape(B(c.state.body));
+    c.state.shape = shape;
+    c.convex.reset();
+    c.scaled.reset();
+    c.bvh.reset();
+    c.meshArray.reset();
+    if (shape.type == ShapeType::Mesh) {
+        if (shape.mesh) BuildMesh(c, false);
+    } else {
+        c.convex = MakeConvex(shape);
+    }
+    RefreshCollider(c);
+}
+
+void BulletWorld::SetColliderLayer(Id id, int layer) {
+    Collider& c = C(id);
+    if (c.state.layer == layer) return;
+    c.state.layer = layer;
+    // Re-added so that existing pairs are filtered again.
+    RemoveColliderObject(c);
+    RefreshCollider(c);
+}
+
+void BulletWorld::SetColliderTrigger(Id id, bool trigger) {
+    Collider& c = C(id);
+    if (c.state.trigger == trigger) return;
+    RemoveColliderObject(c);
+    if (c.Solid()) DetachShape(B(c.state.body));
+    ForgetTouching(id);
+    c.state.trigger = trigger;
+    if (c.state.body) {
+        Body& b = B(c.state.body);
+        if (trigger) b.members.erase(id); else b.members.insert(id);
+        b.shapeDirty = true;
+    }
+    RefreshCollider(c);
+}
+
+void BulletWorld::SetColliderBody(Id id, Id body) {
+    Collider& c = C(id);
+    if (c.state.body == body) return;
+    RemoveColliderObject(c);
+    ForgetTouching(id);
+    if (c.state.body) {
+        Body& old = B(c.state.body);
+        old.members.erase(id);
+        DetachShape(old);
+    }
+    c.state.body = body;
+    if (body && !c.state.trigger) {
+        Body& b = B(body);
+        b.members.insert(id);
+        b.shapeDirty = true;
+    }
+    RefreshCollider(c);
+}
+
+void BulletWorld::SetColliderPose(Id id, const Pose& pose) {
+    Collider& c = C(id);
+    c.pose = pose;
+    if (c.Solid()) {
+        Body& b = B(c.state.body);
+        auto it = std::find(b.children.begin(), b.children.end(), id);
+        if (it == b.children.end()) return;
+        if (b.usesCompound) {
+            b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), ToBt(pose) * c.Offset());
+            if (b.added) world_->updateSingleAabb(b.rb.get());
+        } else {
+            b.shapeDirty = true;  // may need a compound now
+        }
+    } else if (c.added) {
+        c.object->setWorldTransform(ToBt(pose) * c.Offset());
+        world_->updateSingleAabb(c.object.get());
+    }
+}
+
+const BulletWorld::ColliderState& BulletWorld::GetColliderState(Id id) const { return C(id).state; }
+
+std::optional<std::pair<glm::vec3, glm::vec3>> BulletWorld::ColliderBounds(Id id) {
+    Flush();
+    Collider& c = C(id);
+    if (!c.inWorld || !c.Shape()) return std::nullopt;
+    btTransform t;
+    if (c.Solid()) {
+        const Body& b = B(c.state.body);
+        if (!b.inWorld) return std::nullopt;
+        t = b.rb->getWorldTransform() * ToBt(c.pose) * c.Offset();
+    } else {
+        t = ToBt(c.pose) * c.Offset();
+    }
+    btVector3 lo, hi;
+    c.Shape()->getAabb(t, lo, hi);
+    return std::make_pair(ToGlm(lo), ToGlm(hi));
+}
+
+const std::set<Id>& BulletWorld::Touching(Id trigger) const { return C(trigger).touching; }
+
+void BulletWorld::ForgetTouching(Id id) {
+    Collider& self = C(id);
+    self.touching.clear();
+    for (auto& [cid, c] : colliders_)
+        if (c->state.trigger) c->touching.erase(id);
+}
+
+// --- meshes ----------------------------------------------------------------
+
+void BulletWorld::BuildMesh(Collider& c, bool widen) {
+    const MeshSource& src = *c.state.shape.mesh;
+    auto positions = src.Positions();
+    auto indices = src.Indices();
+    c.meshCount = src.ChangeCount();
+    c.vertices.resize(positions.size() * 3);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        c.vertices[i * 3] = positions[i].x;
+        c.vertices[i * 3 + 1] = positions[i].y;
+        c.vertices[i * 3 + 2] = positions[i].z;
+    }
+    size_t triCount = indices.size() / 3;
+    c.triangles.resize(triCount * 3);
+    bool badIndex = false;
+    for (size_t i = 0; i < triCount * 3; ++i) {
+        uint32_t v = indices[i];
+        badIndex |= v >= positions.size();
+        c.triangles[i] = v < positions.size() ? static_cast<int>(v) : 0;
+    }
+    if (badIndex) log::Error("physics: mesh collider {} has indices past its {} vertices", c.id, positions.size());
+    c.scaled.reset();
+    c.bvh.reset();
+    c.meshArray.reset();
+    if (triCount == 0 || positions.empty()) return;
+    c.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(triCount), c.triangles.data(), 3 * static_cast<int>(sizeof(int)),
+        static_cast<int>(positions.size()), c.vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        btVector3 p(c.vertices[i * 3], c.vertices[i * 3 + 1], c.vertices[i * 3 + 2]);
+        lo.setMin(p);
+        hi.setMax(p);
+    }
+    if (widen) {
+        lo.setMin(c.treeMin);
+        hi.setMax(c.treeMax);
+    }
+    PadBounds(lo, hi);
+    c.treeMin = lo;
+    c.treeMax = hi;
+    c.bvh = std::make_unique<btBvhTriangleMeshShape>(c.meshArray.get(), true, lo, hi, true);
+    if (c.state.shape.scale != glm::vec3(1.0f))
+        c.scaled = std::make_unique<btScaledBvhTriangleMeshShape>(c.bvh.get(), ToBt(c.state.shape.scale));
+}
+
+bool BulletWorld::SyncMesh(Id id) {
+    Collider& c = C(id);
+    const MeshSource* src = c.state.shape.mesh;
+    if (!src || src->ChangeCount() == c.meshCount) return false;
+    auto positions = src->Positions();
+    auto indices = src->Indices();
+    bool topology = positions.size() * 3 != c.vertices.size() || (indices.size() / 3) * 3 != c.triangles.size() ||
+                    !c.bvh;
+    for (size_t i = 0; !topology && i < c.triangles.size(); ++i)
+        topology = static_cast<uint32_t>(c.triangles[i]) != indices[i];
+    if (topology) {
+        ++c.stats.rebuilds;
+        SetColliderShape(id, c.state.shape);
+        return true;
+    }
+    VertexRange range = src->ChangedSince(c.meshCount);
+    c.meshCount = src->ChangeCount();
+    uint32_t end = std::min<uint32_t>(range.first + range.count, static_cast<uint32_t>(positions.size()));
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    bool moved = false, outside = false;
+    for (uint32_t i = range.first; i < end; ++i) {
+        btScalar* v = &c.vertices[static_cast<size_t>(i) * 3];
+        const glm::vec3& p = positions[i];
+        if (v[0] == p.x && v[1] == p.y && v[2] == p.z) continue;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            log::Error("physics: mesh collider {} vertex {} is not finite; kept its previous position", c.id, i);
+            continue;
+        }
+        btVector3 before(v[0], v[1], v[2]), after(p.x, p.y, p.z);
+        lo.setMin(before);
+        hi.setMax(before);
+        lo.setMin(after);
+        hi.setMax(after);
+        v[0] = p.x;
+        v[1] = p.y;
+        v[2] = p.z;
+        moved = true;
+        for (int k = 0; k < 3; ++k) outside |= after[k] < c.treeMin[k] || after[k] > c.treeMax[k];
+    }
+    if (!moved) return false;
+    Body* body = c.Solid() ? &B(c.state.body) : nullptr;
+    if (outside) {
+        log::Info("physics: mesh collider {} moved past its tree bounds; rebuilt with wider bounds", c.id);
+        ++c.stats.rebuilds;
+        RemoveColliderObject(c);
+        if (body) DetachShape(*body);
+        c.scaled.reset();
+        c.bvh.reset();
+        c.meshArray.reset();
+        // Keep the edited copy: it already holds the new positions.
+        BuildMesh(c, true);
+        RefreshCollider(c);
+    } else {
+        ++c.stats.refits;
+        c.bvh->partialRefitTree(lo, hi);
+        if (c.scaled) c.scaled->setLocalScaling(ToBt(c.state.shape.scale));  // refreshes its bounds
+        if (body && body->usesCompound) body->compound->recalculateLocalAabb();
+        if (c.added) world_->updateSingleAabb(c.object.get());
+        if (body && body->added) world_->updateSingleAabb(body->rb.get());
+    }
+    // Bodies asleep over the changed region would not notice it.
+    btTransform t = body ? body->rb->getWorldTransform() * ToBt(c.pose) : ToBt(c.pose) * c.Offset();
+    glm::vec3 s = c.state.shape.scale;
+    btVector3 slo = lo * ToBt(s), shi = hi * ToBt(s);
+    btVector3 mn = slo, mx = slo;
+    mn.setMin(shi);
+    mx.setMax(shi);
+    btVector3 wlo, whi;
+    btTransformAabb(mn, mx, 0, t, wlo, whi);
+    WakeBodiesIn(ToGlm(wlo), ToGlm(whi), body ? static_cast<const btCollisionObject*>(body->rb.get()) : c.object.get());
+    return true;
+}
+
+MeshRefitStats BulletWorld::MeshStats(Id id) const { return C(id).stats; }
+
+void BulletWorld::WakeBodiesIn(const glm::vec3& lo, const glm::vec3& hi, const btCollisionObject* mesh) {
+    // A little above the surface: resting bodies sit on it.
+    btVector3 margin(0.05f, 0.05f, 0.05f);
+    btVector3 qlo = ToBt(lo) - margin, qhi = ToBt(hi) + margin;
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kBodyObject && !o->isStaticOrKinematicObject()) o->activate(true);
+            return true;
+        }
+    } waker;
+    broadphase_->aabbTest(qlo, qhi, waker);
+    // Contact points cached against the old triangles would hold bodies up
+    // over a hole: drop the pairs' cached contacts there, they are found anew.
+    if (!mesh || !mesh->getBroadphaseHandle()) return;
+    btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
+    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+    const btBroadphaseProxy* self = mesh->getBroadphaseHandle();
+    for (int i = 0; i < pairs.size(); ++i) {
+        btBroadphasePair& pair = pairs[i];
+        const btBroadphaseProxy* other = pair.m_pProxy0 == self ? pair.m_pProxy1 : pair.m_pProxy1 == self ? pair.m_pProxy0 : nullptr;
+        if (!other) continue;
+        if (TestAabbAgainstAabb2(other->m_aabbMin, other->m_aabbMax, qlo, qhi)) cache->cleanOverlappingPair(pair, dispatcher_.get());
+    }
+}
+
+// --- triggers --------------------------------------------------------------
+
+bool BulletWorld::PairAllowed(const Collider& trigger, const Collider& other) const {
+    if (trigger.id == other.id || !other.inWorld) return false;
+    if (!LayersCollide(trigger.state.layer, other.state.layer)) return false;
+    if (trigger.state.body == 0 && other.state.body == 0) return false;
+    return !(trigger.state.body != 0 && trigger.state.body == other.state.body);
+}
+
+BulletWorld::Collider* BulletWorld::ColliderOf(const btCollisionObject* obj, int childIndex) const {
+    if (obj->getUserIndex() == kColliderObject)
+        return static_cast<Collider*>(obj->getUserPointer());
+    if (obj->getUserIndex() != kBodyObject) return nullptr;
+    auto* b = static_cast<const Body*>(obj->getUserPointer());
+    if (b->children.empty()) return nullptr;
+    if (!b->usesCompound) return &const_cast<BulletWorld*>(this)->C(b->children[0]);
+    if (childIndex < 0 || static_cast<size_t>(childIndex) >= b->children.size()) return nullptr;
+    return &const_cast<BulletWorld*>(this)->C(b->children[static_cast<size_t>(childIndex)]);
+}
+
+namespace {
+
+// Finds the colliders a shape touches (distance <= 0), filtered by a predicate.
+template <class Accept>
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    TouchCallback(const btCollisionObject* self, const BulletWorld& w, Accept a)
+        : self(self), world(w), accept(std::move(a)) {}
+    const btCollisionObject* self;
+    const BulletWorld& world;
+    Accept accept;
+    std::set<Id> found;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == self) return false;
+        int kind = o->getUserIndex();
+        if (kind == kColliderObject) return accept(static_cast<const BulletWorld::Collider*>(o->getUserPointer()));
+        if (kind == kBodyObject) return !static_cast<const BulletWorld::Body*>(o->getUserPointer())->children.empty();
+        return false;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        int index = selfFirst ? index1 : index0;
+        const BulletWorld::Collider* c = Lookup(other, index);
+        if (c && accept(c)) found.insert(c->id);
+        return 0;
+    }
+    const BulletWorld::Collider* Lookup(const btCollisionObject* o, int index) const;
+};
+
+}  // namespace
+
+template <class Accept>
+const BulletWorld::Collider* TouchCallback<Accept>::Lookup(const btCollisionObject* o, int index) const {
+    return world.ColliderOf(o, index);
+}
+
+std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
+    std::vector<TriggerEvent> events;
+    bool anyTrigger = false;
+    for (auto& [id, c] : colliders_) anyTrigger |= c->state.trigger && c->added;
+    if (!anyTrigger) return events;
+    // Broadphase bounds still show the poses before integration.
+    world_->updateAabbs();
+    for (auto& [id, cp] : colliders_) {
+        Collider& t = *cp;
+        if (!t.state.trigger || !t.added) continue;
+        auto accept = [this, &t](const Collider* other) { return PairAllowed(t, *other); };
+        TouchCallback<decltype(accept)> cb(t.object.get(), *this, accept);
+        world_->contactTest(t.object.get(), cb);
+        auto oldIt = t.touching.begin();
+        auto newIt = cb.found.begin();
+        while (oldIt != t.touching.end() || newIt != cb.found.end()) {
+            if (newIt == cb.found.end() || (oldIt != t.touching.end() && *oldIt < *newIt)) {
+                events.push_back({id, *oldIt++, false});
+            } else if (oldIt == t.touching.end() || *newIt < *oldIt) {
+                events.push_back({id, *newIt++, true});
+            } else {
+                ++oldIt;
+                ++newIt;
+            }
+        }
+        t.touching = std::move(cb.found);
+    }
+    return events;
+}
+
+// --- queries ---------------------------------------------------------------
+
+bool BulletWorld::PolicyHitsTriggers(TriggerPolicy p) const {
+    return p == TriggerPolicy::Collide || (p == TriggerPolicy::UseGlobal && queriesHitTriggers_);
+}
+
+namespace {
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool QueryAccepts(const BulletWorld::Collider* c, uint32_t mask, bool triggers) {
+    if (!c) return false;
+    if (c->state.trigger && !triggers) return false;
+    return (mask >> c->state.layer) & 1u;
+}
+
+bool ObjectMayHit(const btCollisionObject* o, uint32_t mask, bool triggers) {
+    int kind = o->getUserIndex();
+    if (kind == kColliderObject) return QueryAccepts(static_cast<const BulletWorld::Collider*>(o->getUserPointer()), mask, triggers);
+    if (kind == kBodyObject) return !static_cast<const BulletWorld::Body*>(o->getUserPointer())->children.empty();
+    return false;
+}
+
+void SortHits(std::vector<QueryHitId>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const QueryHitId& a, const QueryHitId& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider < b.collider;
+    });
+}
+
+// Keeps the nearest hit of each collider (a mesh reports one per triangle).
+void KeepNearest(std::map<Id, QueryHitId>& best, const QueryHitId& hit) {
+    auto [it, inserted] = best.emplace(hit.collider, hit);
+    if (!inserted && hit.distance < it->second.distance) it->second = hit;
+}
+
+}  // namespace
+
+std::vector<QueryHitId> BulletWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                             uint32_t layerMask, TriggerPolicy policy) {
+    if (!Finite(origin) || !Finite(direction) || !std::isfinite(maxDistance) || maxDistance < 0 ||
+        glm::length(direction) == 0.0f) {
+        log::Error("physics: raycast rejected: origin, direction and distance must be finite, direction non-zero");
+        return {};
+    }
+    Flush();
+    glm::vec3 dir = glm::normalize(direction);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+    struct Callback : btCollisionWorld::RayResultCallback {
+        const BulletWorld* world;
+        uint32_t mask;
+        bool triggers;
+        btVector3 from, to;
+        float length;
+        std::map<Id, QueryHitId> best;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ObjectMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            const Collider* c = world->ColliderOf(r.m_collisionObject, child);
+            if (!QueryAccepts(c, mask, triggers)) return m_closestHitFraction;
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            QueryHitId hit;
+            hit.collider = c->id;
+            hit.point = ToGlm(from.lerp(to, r.m_hitFraction));
+            hit.normal = ToGlm(n.length2() > 0 ? n.normalized() : n);
+            hit.distance = r.m_hitFraction * length;
+            KeepNearest(best, hit);
+            m_collisionObject = r.m_collisionObject;
+            return m_closestHitFraction;  // keep going: every hit is wanted
+        }
+    } cb;
+    cb.world = this;
+    cb.mask = layerMask;
+    cb.triggers = PolicyHitsTriggers(policy);
+    cb.from = from;
+    cb.to = to;
+    cb.length = maxDistance;
+    world_->rayTest(from, to, cb);
+    std::vector<QueryHitId> hits;
+    for (auto& [id, h] : cb.best) hits.push_back(h);
+    SortHits(hits);
+    return hits;
+}
+
+std::vector<QueryHitId> BulletWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                                float maxDistance, uint32_t layerMask, TriggerPolicy policy) {
+    if (!Finite(origin) || !Finite(direction) || !std::isfinite(maxDistance) || !std::isfinite(radius) ||
+        maxDistance < 0 || radius <= 0 || glm::length(direction) == 0.0f) {
+        log::Error("physics: sphere cast rejected: input must be finite, radius positive, direction non-zero");
+        return {};
+    }
+    Flush();
+    glm::vec3 dir = glm::normalize(direction);
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * maxDistance));
+    struct Callback : btCollisionWorld::ConvexResultCallback {
+        const BulletWorld* world;
+        uint32_t mask;
+        bool triggers;
+        float length;
+        std::map<Id, QueryHitId> best;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ObjectMayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            // Starting inside a body reports fraction 0: not a hit along the way.
+            if (r.m_hitFraction <= 0) return m_closestHitFraction;
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            const Collider* c = world->ColliderOf(r.m_hitCollisionObject, child);
+            if (!QueryAccepts(c, mask, triggers)) return m_closestHitFraction;
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            QueryHitId hit;
+            hit.collider = c->id;
+            hit.point = ToGlm(r.m_hitPointLocal);
+            hit.normal = ToGlm(n.length2() > 0 ? n.normalized() : n);
+            hit.distance = r.m_hitFraction * length;
+            KeepNearest(best, hit);
+            return m_closestHitFraction;
+        }
+    } cb;
+    cb.world = this;
+    cb.mask = layerMask;
+    cb.triggers = PolicyHitsTriggers(policy);
+    cb.length = maxDistance;
+    world_->convexSweepTest(&sphere, from, to, cb);
+    std::vector<QueryHitId> hits;
+    for (auto& [id, h] : cb.best) hits.push_back(h);
+    SortHits(hits);
+    return hits;
+}
+
+std::vector<Id> BulletWorld::Overlap(btCollisionShape& shape, const Pose& pose, uint32_t layerMask,
+                                     TriggerPolicy policy) {
+    Flush();
+    btCollisionObject probe;
+    probe.setUserIndex(kQueryObject);
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(ToBt(pose));
+    bool triggers = PolicyHitsTriggers(policy);
+    auto accept = [layerMask, triggers](const Collider* c) { return QueryAccepts(c, layerMask, triggers); };
+    TouchCallback<decltype(accept)> cb(&probe, *this, accept);
+    world_->contactTest(&probe, cb);
+    return {cb.found.begin(), cb.found.end()};
+}
+
+std::vector<Id> BulletWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                           TriggerPolicy policy) {
+    if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
+        log::Error("physics: overlap sphere rejected: centre and radius must be finite, radius not negative");
+        return {};
+    }
+    btSphereShape sphere(radius);
+    return Overlap(sphere, Pose{center}, layerMask, policy);
+}
+
+std::vector<Id> BulletWorld::OverlapCapsule(const glm::vec3& a, const glm::vec3& b, float radius, uint32_t layerMask,
+                                            TriggerPolicy policy) {
+    if (!Finite(a) || !Finite(b) || !std::isfinite(radius) || radius < 0) {
+        log::Error("physics: overlap capsule rejected: points and radius must be finite, radius not negative");
+        return {};
+    }
+    glm::vec3 axis = b - a;
+    float length = glm::length(axis);
+    if (length == 0.0f) return OverlapSphere(a, radius, layerMask, policy);
+    btCapsuleShape capsule(radius, length);
+    glm::quat rot(glm::vec3(0, 1, 0), axis / length);
+    return Overlap(capsule, Pose{(a + b) * 0.5f, rot}, layerMask, policy);
+}
+
+}  // namespace eng::physics::detail

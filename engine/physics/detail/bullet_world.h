@@ -1,0 +1,214 @@
+#pragma once
+// The Bullet-facing layer: bodies, colliders, sensors, layer filtering, trigger
+// sets and queries, addressed by stable creation-counter ids. Knows nothing of
+// scene objects; the components drive it.
+
+#include "engine/physics/mesh_source.h"
+#include "engine/physics/query.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class btCollisionObject;
+class btRigidBody;
+class btCollisionShape;
+class btCompoundShape;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+class btDiscreteDynamicsWorld;
+struct btOverlapFilterCallback;
+
+namespace eng::physics::detail {
+
+using Id = uint64_t;  // 0 is "none"
+
+struct Pose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+enum class ShapeType { Box, Sphere, Capsule, Mesh };
+
+struct ShapeDef {
+    ShapeType type = ShapeType::Box;
+    glm::vec3 center{0.0f};        // in the collider object's frame, before scale
+    glm::vec3 size{1.0f};          // box
+    float radius = 0.5f;           // sphere, capsule
+    float height = 2.0f;           // capsule, end to end
+    int direction = 1;             // capsule axis: 0 x, 1 y, 2 z
+    const MeshSource* mesh = nullptr;
+    glm::vec3 scale{1.0f};         // the collider object's lossy scale
+};
+
+enum class ForceKind { Force, Impulse, VelocityChange, Acceleration };
+
+struct TriggerEvent {
+    Id trigger;
+    Id other;
+    bool entered;
+};
+
+struct MeshRefitStats {
+    int refits = 0;
+    int rebuilds = 0;
+};
+
+class BulletWorld {
+public:
+    BulletWorld();
+    ~BulletWorld();
+    BulletWorld(const BulletWorld&) = delete;
+    BulletWorld& operator=(const BulletWorld&) = delete;
+
+    // --- world ---------------------------------------------------------
+    void SetGravity(const glm::vec3& g);
+    glm::vec3 Gravity() const { return gravity_; }
+    void SetLayersCollide(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const;
+    uint32_t LayerMask(int layer) const { return layerMask_[static_cast<size_t>(layer)]; }
+    void SetQueriesHitTriggers(bool hit) { queriesHitTriggers_ = hit; }
+    bool QueriesHitTriggers() const { return queriesHitTriggers_; }
+
+    // One step of exactly dt. Flushes pending body rebuilds first.
+    void Step(float dt);
+    int StepCount() const { return steps_; }
+    // Diffs every enabled trigger's touching set with the previous one; events
+    // sorted by trigger id, then other id. Sensors must be posed before.
+    std::vector<TriggerEvent> UpdateTriggers();
+    // Brings rebuilt shapes and mesh edits into the world (also before queries).
+    void Flush();
+
+    // --- bodies --------------------------------------------------------
+    struct BodyState {
+        float mass = 1.0f;
+        bool kinematic = false;
+        bool useGravity = true;
+        float drag = 0.0f;
+        float angularDrag = 0.05f;
+        std::array<bool, 3> freezeRotation{false, false, false};
+        int layer = 0;
+    };
+    Id CreateBody(const BodyState& state, const Pose& pose);
+    void DestroyBody(Id body);
+    // Out of the world while inactive; stored state applies on return.
+    void SetBodyInWorld(Id body, bool inWorld);
+    bool BodyInWorld(Id body) const;
+
+    void SetBodyPose(Id body, const Pose& pose);  // teleport (kinematic: target of the step)
+    Pose BodyPose(Id body) const;
+    void SetMass(Id body, float mass);
+    void SetKinematic(Id body, bool kinematic);
+    void SetUseGravity(Id body, bool use);
+    void SetDrag(Id body, float drag, float angularDrag);
+    void SetFreezeRotation(Id body, std::array<bool, 3> freeze);
+    void SetBodyLayer(Id body, int layer);
+    const BodyState& GetBodyState(Id body) const;
+    void SetVelocity(Id body, const glm::vec3& v);
+    glm::vec3 Velocity(Id body) const;
+    void SetAngularVelocity(Id body, const glm::vec3& w);
+    glm::vec3 AngularVelocity(Id body) const;
+    // Dropped (returns false) while the body is out of the world or kinematic.
+    bool AddForce(Id body, const glm::vec3& f, ForceKind kind);
+    bool AddForceAtPosition(Id body, const glm::vec3& f, const glm::vec3& worldPoint, ForceKind kind);
+    // Kinematic: target of the next step (velocity follows); dynamic: placed there
+    // at the start of the next step. Dropped while out of the world.
+    bool MoveTo(Id body, const Pose& pose);
+    void Sleep(Id body);
+    void WakeUp(Id body);
+    bool IsSleeping(Id body) const;
+    // Bodies moved by the last step (dynamic, in the world), in id order.
+    const std::vector<Id>& DynamicBodies() const { return dynamicInWorld_; }
+
+    // --- colliders -----------------------------------------------------
+    struct ColliderState {
+        ShapeDef shape;
+        bool trigger = false;
+        int layer = 0;
+        Id body = 0;  // 0: static
+    };
+    Id CreateCollider(const ColliderState& state);
+    void DestroyCollider(Id collider);
+    // Enabled and on an active object: in the world.
+    void SetColliderInWorld(Id collider, bool inWorld);
+    bool ColliderInWorld(Id collider) const;
+    void SetColliderShape(Id collider, const ShapeDef& shape);
+    void SetColliderLayer(Id collider, int layer);
+    void SetColliderTrigger(Id collider, bool trigger);
+    void SetColliderBody(Id collider, Id body);
+    // World pose of the collider's object (static colliders, sensors); for a
+    // solid collider on a body, its pose relative to the body's object.
+    void SetColliderPose(Id collider, const Pose& pose);
+    const ColliderState& GetColliderState(Id collider) const;
+    // World-space bounds; nullopt while out of the world.
+    std::optional<std::pair<glm::vec3, glm::vec3>> ColliderBounds(Id collider);
+    // Refits a mesh collider to its source's edits; returns true when it changed.
+    bool SyncMesh(Id collider);
+    MeshRefitStats MeshStats(Id collider) const;
+    const std::set<Id>& Touching(Id trigger) const;
+
+    // --- queries (ordered by distance, then collider id; overlaps by id) ---
+    std::vector<QueryHitId> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                                    uint32_t layerMask, TriggerPolicy policy);
+    std::vector<QueryHitId> SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                                       float maxDistance, uint32_t layerMask, TriggerPolicy policy);
+    std::vector<Id> OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask, TriggerPolicy policy);
+    std::vector<Id> OverlapCapsule(const glm::vec3& a, const glm::vec3& b, float radius, uint32_t layerMask,
+                                   TriggerPolicy policy);
+
+    btDiscreteDynamicsWorld& Native() { return *world_; }
+
+    struct Body;
+    struct Collider;
+    // The collider behind a Bullet object (child index for compound bodies).
+    Collider* ColliderOf(const btCollisionObject* obj, int childIndex) const;
+
+private:
+    Body& B(Id id);
+    const Body& B(Id id) const;
+    Collider& C(Id id);
+    const Collider& C(Id id) const;
+    void RebuildBody(Body& b);
+    void DetachShape(Body& b);
+    void BuildMesh(Collider& c, bool widen);
+    bool PairAllowed(const Collider& trigger, const Collider& other) const;
+    void AddBodyObject(Body& b);
+    void RemoveBodyObject(Body& b);
+    void AddColliderObject(Collider& c);
+    void RemoveColliderObject(Collider& c);
+    void RefreshCollider(Collider& c);
+    void ApplyMassProps(Body& b);
+    void RefreshDynamicList();
+    void ForgetTouching(Id collider);
+    bool PolicyHitsTriggers(TriggerPolicy p) const;
+    std::vector<Id> Overlap(btCollisionShape& shape, const Pose& pose, uint32_t layerMask, TriggerPolicy policy);
+    void WakeBodiesIn(const glm::vec3& lo, const glm::vec3& hi, const btCollisionObject* mesh);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::map<Id, std::unique_ptr<Body>> bodies_;
+    std::map<Id, std::unique_ptr<Collider>> colliders_;
+    std::vector<Id> dynamicInWorld_;
+    bool dynamicListDirty_ = true;
+    Id nextId_ = 1;
+    int steps_ = 0;
+    glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::array<uint32_t, 32> layerMask_;
+    bool queriesHitTriggers_ = true;
+};
+
+}  // namespace eng::physics::detail
