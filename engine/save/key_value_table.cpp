@@ -1,0 +1,85 @@
+#include "engine/save/key_value_table.h"
+
+#include "engine/log/log.h"
+
+#include <bit>
+#include <cstdint>
+#include <fmt/format.h>
+
+namespace eng::save {
+
+std::string_view ValueTypeName(ValueType type) {
+    switch (type) {
+        case ValueType::Int: return "int";
+        case ValueType::Float: return "float";
+        case ValueType::Bool: return "bool";
+        case ValueType::String: return "string";
+    }
+    return "unknown";
+}
+
+bool SameValue(const Value& a, const Value& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a))
+        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
+namespace {
+
+std::string ValueText(const Value& value) {
+    struct Visitor {
+        std::string operator()(int v) const { return fmt::format("{}", v); }
+        std::string operator()(float v) const { return fmt::format("{}", v); }
+        std::string operator()(bool v) const { return v ? "true" : "false"; }
+        std::string operator()(const std::string& v) const { return fmt::format("\"{}\"", v); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+}  // namespace
+
+const Value* KeyValueTable::Find(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+void KeyValueTable::WarnMismatch(std::string_view key, ValueType stored, ValueType wanted,
+                                 const Value& defaultValue) const {
+    log::Warning("{}: key \"{}\" is stored as {}, read as {}: using the default {}", description_, key,
+                 ValueTypeName(stored), ValueTypeName(wanted), ValueText(defaultValue));
+}
+
+void KeyValueTable::Set(std::string_view key, Value value) {
+    pending_.changes.insert_or_assign(std::string(key), value);
+    values_.insert_or_assign(std::string(key), std::move(value));
+}
+
+void KeyValueTable::Erase(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+    pending_.changes.insert_or_assign(std::string(key), std::nullopt);
+}
+
+void KeyValueTable::EraseAll() {
+    values_.clear();
+    pending_.changes.clear();
+    pending_.clearAll = true;
+}
+
+bool KeyValueTable::Flush() {
+    if (pending_.Empty()) return true;
+    if (!backend_->Write(pending_)) return false;
+    pending_ = {};
+    return true;
+}
+
+void KeyValueTable::MergeLate(const Rows& rows) {
+    if (pending_.clearAll) return;
+    for (const auto& [key, value] : rows) {
+        if (pending_.changes.count(key) != 0 || values_.count(key) != 0) continue;
+        values_.emplace(key, value);
+    }
+}
+
+}  // namespace eng::save

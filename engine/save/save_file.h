@@ -1,0 +1,50 @@
+#pragma once
+// The save file: one SQLite database holding the game's progress (table
+// "save") and the player's settings (table "preferences").
+//
+// Opening never fails: a file that is not a readable store is moved aside
+// (same name plus ".corrupt-YYYYMMDD-HHMMSS", UTC) with a warning and play
+// starts from defaults; a file or folder that cannot be opened or written is
+// an error in the log, the stores then keep everything in memory and each
+// commit tries the file again.
+
+#include "engine/save/key_value_table.h"
+#include "engine/save/table_stores.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace eng::save {
+
+// $XDG_DATA_HOME/holearmy/save.db, else ~/.local/share/holearmy/save.db.
+std::filesystem::path DefaultSavePath();
+
+class SaveFile {
+public:
+    explicit SaveFile(std::filesystem::path path = DefaultSavePath());
+    // Commits what is still pending, then closes. The stores die with the file.
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    ISaveStore& Store() { return store_; }
+    IPreferences& Preferences() { return preferences_; }
+
+    const std::filesystem::path& Path() const;
+    // True while the file is open for writing; false means memory only for now.
+    bool IsOpen() const;
+
+private:
+    class Database;
+    class Backend;
+
+    std::unique_ptr<Database> database_;
+    std::unique_ptr<Backend> saveBackend_;
+    std::unique_ptr<Backend> preferencesBackend_;
+    KeyValueTable saveTable_;
+    KeyValueTable preferencesTable_;
+    TableSaveStore store_;
+    TablePreferences preferences_;
+};
+
+}  // namespace eng::save

@@ -1,0 +1,294 @@
+// The SQLite file under trouble: damaged files, unwritable places, a full disk.
+#include "engine/log/log.h"
+#include "engine/random/random.h"
+#include "engine/save/save_file.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+using eng::log::Level;
+using eng::save::SaveFile;
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes, std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream out(path, std::ios::binary | std::ios::out | mode);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string RandomBytes(size_t count, uint64_t seed) {
+    eng::Random random(seed);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) c = static_cast<char>(random.NextU32());
+    return bytes;
+}
+
+void Sql(const fs::path& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<fs::path> AsideFiles(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().rfind("save.db.corrupt-", 0) == 0) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(SaveFile, UnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", [](const fs::path& p) { WriteBytes(p, RandomBytes(8192, 1)); }},
+        {"damaged pages",
+         [](const fs::path& p) {
+             {
+                 SaveFile file(p);
+                 eng::save::SaveBatch batch(file.Store());
+                 for (int i = 0; i < 300; ++i) file.Store().SaveInt("key" + std::to_string(i), i);
+             }
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(4096);
+             const std::string junk = RandomBytes(8192, 2);
+             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         }},
+        {"foreign table layout", [](const fs::path& p) { Sql(p, "CREATE TABLE save (id INTEGER); INSERT INTO save VALUES (1);"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir / "save.db";
+        c.damage(path);
+        const std::string original = ReadBytes(path);
+        {
+            eng::log::Capture capture;
+            SaveFile file(path);
+            EXPECT_TRUE(capture.Contains(Level::Warning, path.string() + " is not a readable store"));
+            EXPECT_TRUE(capture.Contains(Level::Warning, "starting from defaults"));
+            EXPECT_EQ(capture.Count(Level::Error), 0);
+            EXPECT_TRUE(file.IsOpen());
+            EXPECT_EQ(file.Store().LoadInt("key5", -1), -1);
+            file.Store().SaveInt("Level", 2);
+        }
+        const auto aside = AsideFiles(dir.Path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadBytes(aside[0]) == original) << "moved, not rewritten";
+        EXPECT_EQ(aside[0].filename().string().size(), std::string("save.db.corrupt-20270101-052233").size());
+        eng::log::Capture capture;
+        SaveFile reopened(path);
+        EXPECT_EQ(reopened.Store().LoadInt("Level", 0), 2);
+        EXPECT_TRUE(capture.Lines().empty());
+    }
+}
+
+TEST(SaveFile, MovingAsideNeverOverwritesAnEarlierCopy) {
+    eng::log::Capture capture;
+    TempDir dir;
+    for (uint64_t seed : {3, 4, 5}) {
+        WriteBytes(dir / "save.db", RandomBytes(1000, seed));
+        SaveFile file(dir / "save.db");
+    }
+    const auto aside = AsideFiles(dir.Path());
+    ASSERT_EQ(aside.size(), 3u);
+    std::vector<std::string> contents;
+    for (const auto& p : aside) contents.push_back(ReadBytes(p));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(std::unique(contents.begin(), contents.end()), contents.end());
+}
+
+TEST(SaveFile, UnusableTargetLogsAnErrorAndKeepsValuesInMemory) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const TempDir&)> target;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"parent is a regular file",
+         [](const TempDir& d) {
+             WriteBytes(d / "blocker", "x");
+             return d / "blocker" / "save.db";
+         },
+         "cannot create the folder"},
+        {"target is a folder",
+         [](const TempDir& d) {
+             fs::create_directories(d / "save.db" / "inner");
+             return d / "save.db";
+         },
+         "not a regular file"},
+        {"folder in a pseudo file system", [](const TempDir&) { return fs::path("/proc/holearmy-test/save.db"); },
+         "cannot create the folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = c.target(dir);
+        eng::log::Capture capture;
+        SaveFile file(path);
+        EXPECT_TRUE(capture.Contains(Level::Error, c.fragment));
+        EXPECT_TRUE(capture.Contains(Level::Error, path.string()));
+        EXPECT_FALSE(file.IsOpen());
+        file.Store().SaveInt("Level", 3);
+        file.Preferences().SetString("Language", "de");
+        EXPECT_FALSE(file.Preferences().Save());
+        EXPECT_EQ(file.Store().LoadInt("Level", 0), 3);
+        EXPECT_EQ(file.Preferences().GetString("Language", ""), "de");
+        EXPECT_TRUE(file.Store().HasUncommitted());
+        EXPECT_EQ(capture.Count(Level::Warning), 0) << "nothing moved aside";
+        EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+    }
+}
+
+TEST(SaveFile, CommitsFailedForAMissingFolderSucceedOnceItCanBeCreated) {
+    TempDir dir;
+    WriteBytes(dir / "blocker", "x");
+    const fs::path path = dir / "blocker" / "save.db";
+    {
+        eng::log::Capture capture;
+        SaveFile file(path);
+        {
+            eng::save::SaveBatch batch(file.Store());
+            file.Store().SaveInt("Level", 4);
+            file.Store().SaveFloat("Money", 0.049999997f);
+        }
+        file.Preferences().SetInt("Music", 0);
+        EXPECT_FALSE(file.Preferences().Save());
+        const int errors = capture.Count(Level::Error);
+        EXPECT_GE(errors, 3) << "open, batch and preferences";
+
+        fs::remove(dir / "blocker");
+        EXPECT_TRUE(file.Store().Commit());
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_TRUE(file.Preferences().Save());
+        EXPECT_EQ(capture.Count(Level::Error), errors);
+    }
+    SaveFile reopened(path);
+    EXPECT_EQ(reopened.Store().LoadInt("Level", 0), 4);
+    EXPECT_EQ(reopened.Store().LoadFloat("Money", 0), 0.049999997f);
+    EXPECT_EQ(reopened.Preferences().GetInt("Music", 1), 0);
+}
+
+// A file-size limit makes every write that grows a file fail, as a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(SaveFile, FullDiskFailsTheCommitUntilSpaceReturns) {
+    TempDir dir;
+    const fs::path path = dir / "save.db";
+    eng::log::Capture capture;
+    {
+        SaveFile file(path);
+        file.Store().SaveInt("Level", 1);
+        {
+            FileSizeLimit full(1);
+            eng::save::SaveBatch batch(file.Store());
+            for (int i = 0; i < 200; ++i) file.Store().SaveInt("k" + std::to_string(i), i);
+            file.Store().SaveInt("Level", 2);
+            EXPECT_FALSE(batch.Commit());
+            EXPECT_TRUE(capture.Contains(Level::Error, "commit to table save failed"));
+            EXPECT_EQ(file.Store().LoadInt("Level", 0), 2);
+        }
+        {
+            SaveFile reader(path);  // what a crash now would leave: the batch before
+            EXPECT_EQ(reader.Store().LoadInt("Level", 0), 1);
+            EXPECT_FALSE(reader.Store().HasKey("k0"));
+        }
+        EXPECT_TRUE(file.Store().Commit());
+    }
+    SaveFile reopened(path);
+    EXPECT_EQ(reopened.Store().LoadInt("Level", 0), 2);
+    EXPECT_EQ(reopened.Store().LoadInt("k199", 0), 199);
+    EXPECT_EQ(capture.Count(Level::Warning), 0);
+}
+
+TEST(SaveFile, FileThatOpensLateKeepsItsValuesAndTakesTheNewOnes) {
+    TempDir dir;
+    const fs::path path = dir / "save.db";
+    {
+        SaveFile file(path);
+        file.Store().SaveInt("Level", 7);
+        file.Store().SaveInt("Coins", 100);
+        file.Preferences().SetString("Language", "it");
+        file.Preferences().Save();
+    }
+    // Another connection holding the file exclusively, as a second running copy might.
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "INSERT INTO save VALUES ('Extra', 'int', 1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    eng::log::Capture capture;
+    SaveFile file(path);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(capture.Contains(Level::Error, "locked"));
+    EXPECT_EQ(file.Store().LoadInt("Level", 0), 0) << "unknown while the file is held";
+    file.Store().SaveInt("Coins", 5);
+    sqlite3_close(locker);
+
+    EXPECT_TRUE(file.Store().Commit());
+    EXPECT_EQ(file.Store().LoadInt("Level", 0), 7);
+    EXPECT_EQ(file.Store().LoadInt("Coins", 0), 5) << "the newer write wins";
+    EXPECT_EQ(file.Store().LoadInt("Extra", 0), 1);
+    EXPECT_EQ(file.Preferences().GetString("Language", ""), "it");
+    EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+}
+
+TEST(SaveFile, DefaultPathFollowsTheDataFolderConvention) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const std::optional<std::string> savedXdg =
+        std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME")) : std::nullopt;
+    const std::optional<std::string> savedHome =
+        std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    for (const Case c : std::vector<Case>{{"/data", "/home/p", "/data/holearmy/save.db"},
+                                          {nullptr, "/home/p", "/home/p/.local/share/holearmy/save.db"},
+                                          {"relative/dir", "/home/p", "/home/p/.local/share/holearmy/save.db"},
+                                          {"", "/home/p", "/home/p/.local/share/holearmy/save.db"}}) {
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(eng::save::DefaultSavePath(), fs::path(c.expected));
+    }
+    savedXdg ? setenv("XDG_DATA_HOME", savedXdg->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    savedHome ? setenv("HOME", savedHome->c_str(), 1) : unsetenv("HOME");
+}
+
+}  // namespace
