@@ -5,6 +5,7 @@
 
 #include "engine/rx/observable.h"
 #include "engine/rx/reactive_property.h"
+#include "engine/task/task.h"
 #include "toolbox/events/event.h"
 #include "toolbox/state/game_state.h"
 
@@ -38,6 +39,9 @@ protected:
     virtual void SetState(GameState stateType);
 
 private:
+    // Steps after the initializations were started: wait for them, announce,
+    // load the first level, and go to the menu once it has loaded.
+    eng::task::Task<void> FinishInitialization(eng::task::Task<void> initializations);
     void SetCurrentState(GameState value) { state.SetValue(value); }
     // Looked up at every use, like any caller may.
     EventBus& GetEventBus() const;
