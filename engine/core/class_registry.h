@@ -110,6 +110,7 @@ private:
 
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> byName_;
     std::map<std::type_index, ClassInfo*> byType_;
+    std::vector<std::unique_ptr<ClassInfo>> rejected_;
 };
 
 }  // namespace eng

@@ -67,6 +67,11 @@ private:
     friend class World;
 
     void RefreshLive();
+    void Kill() {
+        destroyed_ = true;
+        live_ = false;
+        MarkDead();
+    }
 
     SceneObject* object_ = nullptr;
     const ClassInfo* class_ = nullptr;

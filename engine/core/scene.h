@@ -153,6 +153,7 @@ public:
     void DestroyAll();
 
 private:
+    friend class World;
     Scene* DoLoad(int buildIndex, LoadMode mode, bool* failed);
     void DoUnload(Scene& scene);
     AsyncOperationPtr Queue(int buildIndex, LoadMode mode, bool unload);

@@ -123,6 +123,10 @@ private:
     friend class TreeBuilder;
 
     void Attach(std::unique_ptr<Component> component, uint8_t hookFlags);
+    void Kill() {
+        destroyed_ = true;
+        MarkDead();
+    }
 
     template <typename T>
     void CollectComponents(std::vector<T*>& out) const {

@@ -238,6 +238,10 @@ private:
     std::vector<Component*> pendingStart_;
     std::vector<std::shared_ptr<System>> systems_[4];
     std::vector<std::pair<std::type_index, std::unique_ptr<ModuleBase>>> modules_;
+    std::vector<const ClassInfo*> requiredInProgress_;
+    std::vector<std::shared_ptr<System>> addedWhileRunning_[4];
+    bool systemsRunning_[4] = {false, false, false, false};
+    bool systemsDirty_ = false;
     std::vector<std::function<void()>> startupBefore_;
     std::vector<std::function<void()>> startupAfter_;
     Signal<float> frameSignal_;

@@ -1,0 +1,261 @@
+#include "engine/core/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+
+namespace eng {
+
+namespace {
+
+glm::mat4 Trs(glm::vec3 p, glm::quat q, glm::vec3 s) {
+    glm::mat4 m = glm::mat4_cast(q);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(p, 1.0f);
+    return m;
+}
+
+void MoveSubtreeToScene(Transform& t, Scene* from, Scene* to, std::vector<SceneObject*>& fromList,
+                        std::vector<SceneObject*>& toList);
+
+}  // namespace
+
+Transform* Transform::Child(int index) const {
+    if (index < 0 || index >= ChildCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+void Transform::Changed() {
+    dirty_ = true;
+    ++version_;
+    for (Transform* c : children_) c->Changed();
+}
+
+void Transform::Refresh() const {
+    if (!dirty_) return;
+    const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        parent_->Refresh();
+        world_ = parent_->world_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        lossyScale_ = parent_->lossyScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    Changed();
+}
+void Transform::SetLocalRotation(glm::quat q) {
+    localRotation_ = glm::normalize(q);
+    Changed();
+}
+void Transform::SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    Changed();
+}
+
+glm::vec3 Transform::Position() const {
+    Refresh();
+    return glm::vec3(world_[3]);
+}
+glm::quat Transform::Rotation() const {
+    Refresh();
+    return worldRotation_;
+}
+glm::vec3 Transform::LossyScale() const {
+    Refresh();
+    return lossyScale_;
+}
+const glm::mat4& Transform::LocalToWorld() const {
+    Refresh();
+    return world_;
+}
+glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+void Transform::SetPosition(glm::vec3 p) {
+    localPosition_ = parent_ ? glm::vec3(parent_->WorldToLocal() * glm::vec4(p, 1.0f)) : p;
+    Changed();
+}
+void Transform::SetRotation(glm::quat q) {
+    q = glm::normalize(q);
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : q;
+    Changed();
+}
+void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
+    q = glm::normalize(q);
+    if (parent_) {
+        localPosition_ = glm::vec3(parent_->WorldToLocal() * glm::vec4(p, 1.0f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = q;
+    }
+    Changed();
+}
+
+void Transform::RotateYaw(float degrees) { SetRotation(AngleAxis(degrees, kUp) * Rotation()); }
+
+glm::vec3 Transform::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
+}
+glm::vec3 Transform::TransformDirection(glm::vec3 localDir) const { return Rotation() * localDir; }
+glm::vec3 Transform::InverseTransformDirection(glm::vec3 worldDir) const {
+    return glm::inverse(Rotation()) * worldDir;
+}
+glm::vec3 Transform::TransformVector(glm::vec3 localVec) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(localVec, 0.0f));
+}
+
+void Transform::LookAt(glm::vec3 worldTarget, glm::vec3 up) {
+    SetRotation(LookRotation(worldTarget - Position(), up));
+}
+
+void Transform::DetachFromParent() {
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_ = nullptr;
+    } else if (Scene* scene = owner_->GetScene()) {
+        std::erase(scene->roots_, this->owner_);
+    }
+}
+
+int Transform::SiblingIndex() const {
+    if (parent_) {
+        auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+        return static_cast<int>(it - parent_->children_.begin());
+    }
+    if (Scene* scene = owner_->GetScene()) {
+        auto it = std::find(scene->roots_.begin(), scene->roots_.end(), owner_);
+        if (it != scene->roots_.end()) return static_cast<int>(it - scene->roots_.begin());
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto move = [index](auto& list, auto* item) {
+        auto it = std::find(list.begin(), list.end(), item);
+        if (it == list.end()) return;
+        list.erase(it);
+        const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + clamped, item);
+    };
+    if (parent_) move(parent_->children_, this);
+    else if (Scene* scene = owner_->GetScene()) move(scene->roots_, owner_);
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : current->children_)
+            if (c->owner_->Name() == name) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        current = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+namespace {
+void MoveSubtreeToScene(Transform& t, Scene* from, Scene* to, std::vector<SceneObject*>& fromList,
+                        std::vector<SceneObject*>& toList) {
+    SceneObject& o = t.Object();
+    if (o.GetScene() == from) {
+        std::erase(fromList, &o);
+        auto pos = std::lower_bound(toList.begin(), toList.end(), &o,
+                                    [](SceneObject* a, SceneObject* b) { return a->Id() < b->Id(); });
+        toList.insert(pos, &o);
+    }
+    for (Transform* c : t.Children()) MoveSubtreeToScene(*c, from, to, fromList, toList);
+}
+}  // namespace
+
+bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
+    if (parent == parent_) return true;
+    if (parent && parent->IsChildOf(*this)) {
+        log::Error("Cannot parent '{}' under '{}': it is the object itself or one of its descendants",
+                   owner_->Name(), parent->owner_->Name());
+        return false;
+    }
+    if (owner_->IsDestroyed() || (parent && parent->owner_->IsDestroyed())) {
+        log::Error("Cannot parent '{}': a destroyed object takes no part in the hierarchy", owner_->Name());
+        return false;
+    }
+    if (parent && &parent->owner_->GetWorld() != &owner_->GetWorld()) {
+        log::Error("Cannot parent '{}' under '{}': they belong to different worlds", owner_->Name(),
+                   parent->owner_->Name());
+        return false;
+    }
+    const glm::vec3 worldPos = Position();
+    const glm::quat worldRot = Rotation();
+    const glm::vec3 worldScale = LossyScale();
+
+    DetachFromParent();
+    Scene* oldScene = owner_->GetScene();
+    Scene* newScene = parent ? parent->owner_->GetScene() : oldScene;
+    if (oldScene != newScene && oldScene && newScene) {
+        MoveSubtreeToScene(*this, oldScene, newScene, oldScene->objects_, newScene->objects_);
+        // Set the scene last: the walk above compares against the old one.
+        std::vector<Transform*> stack{this};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            t->owner_->scene_ = newScene;
+            for (Transform* c : t->children_) stack.push_back(c);
+        }
+    }
+    parent_ = parent;
+    if (parent) parent->children_.push_back(this);
+    else if (newScene) newScene->roots_.push_back(owner_);
+
+    if (keepWorldPose) {
+        if (parent) {
+            localPosition_ = glm::vec3(parent->WorldToLocal() * glm::vec4(worldPos, 1.0f));
+            localRotation_ = glm::normalize(glm::inverse(parent->Rotation()) * worldRot);
+            const glm::vec3 ps = parent->LossyScale();
+            for (int i = 0; i < 3; ++i)
+                if (ps[i] != 0.0f) localScale_[i] = worldScale[i] / ps[i];
+        } else {
+            localPosition_ = worldPos;
+            localRotation_ = worldRot;
+            localScale_ = worldScale;
+        }
+    }
+    Changed();
+    owner_->GetWorld().ActivationChanged(*owner_);
+    return true;
+}
+
+}  // namespace eng
