@@ -1,0 +1,257 @@
+#include "engine/task/first_value.h"
+#include "engine/task/task.h"
+
+#include "engine/log/log.h"
+#include "engine/rx/reactive_property.h"
+#include "engine/rx/subject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using eng::task::CompletedTask;
+using eng::task::FirstValue;
+using eng::task::Task;
+using eng::task::TaskCompletionSource;
+using eng::task::WhenAll;
+using Log = std::vector<std::string>;
+
+// Notes in the log when the coroutine frame holding it is destroyed.
+struct FrameMark {
+    Log* log;
+    std::string name;
+    ~FrameMark() { log->push_back(name + " freed"); }
+};
+
+// Collects unobserved failures for the test's duration.
+struct FailureCatcher {
+    std::vector<std::string> failures;
+    eng::task::FailureHandler previous;
+    FailureCatcher() {
+        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                failures.push_back(ex.what());
+            }
+        });
+    }
+    ~FailureCatcher() { eng::task::SetUnobservedFailureHandler(previous); }
+};
+
+Task<int> Echo(Log& log, Task<int> input) {
+    log.push_back("echo start");
+    const int v = co_await input;
+    log.push_back("echo got " + std::to_string(v));
+    co_return v + 1;
+}
+
+TEST(Task, HotStartAndInlineContinuation) {
+    Log log;
+    TaskCompletionSource<int> source;
+    auto task = Echo(log, source.GetTask());
+    log.push_back("returned");
+    EXPECT_FALSE(task.IsCompleted());
+    source.SetResult(41);
+    log.push_back("set");
+    EXPECT_EQ(log, (Log{"echo start", "returned", "echo got 41", "set"}));
+    EXPECT_EQ(task.Result(), 42);
+}
+
+TEST(Task, AwaitingACompletedTaskDoesNotSuspend) {
+    Log log;
+    // Named: a coroutine lambda's captures live in the lambda object.
+    auto body = [&]() -> Task<void> {
+        co_await CompletedTask();
+        log.push_back("after completed");
+        const int v = co_await eng::task::FromResult(3);
+        log.push_back("after result " + std::to_string(v));
+    };
+    auto task = body();
+    log.push_back("returned");
+    EXPECT_TRUE(task.IsSucceeded());
+    EXPECT_EQ(log, (Log{"after completed", "after result 3", "returned"}));
+}
+
+TEST(Task, ContinuesInsideASubjectDeliveryAfterLettingGoOfIt) {
+    eng::rx::Subject<int> subject;
+    Log log;
+    eng::rx::Observable<int> noted([&](eng::rx::Observer<int> o) {
+        auto sub = subject.Subscribe(std::move(o));
+        return eng::MakeDisposable([&log, sub] {
+            log.push_back("disposed");
+            sub->Dispose();
+        });
+    });
+    auto body = [&]() -> Task<int> {
+        const int v = co_await FirstValue(noted, [](int x) { return x > 1; });
+        log.push_back("got " + std::to_string(v));
+        co_return v;
+    };
+    auto task = body();
+    subject.Subscribe([&](const int& v) { log.push_back("later subscriber " + std::to_string(v)); });
+    subject.OnNext(1);
+    subject.OnNext(2);
+    log.push_back("pushed");
+    EXPECT_EQ(log, (Log{"later subscriber 1", "disposed", "got 2", "later subscriber 2", "pushed"}));
+    EXPECT_EQ(task.Result(), 2);
+}
+
+TEST(Task, FirstValueOfAPropertyGoesOnWithoutSuspending) {
+    eng::rx::ReactiveProperty<int> p(7);
+    auto body = [&]() -> Task<int> {
+        const int v = co_await FirstValue(p);
+        co_return v;
+    };
+    auto task = body();
+    EXPECT_EQ(task.Result(), 7);
+    EXPECT_FALSE(p.HasObservers());
+}
+
+TEST(Task, FirstValueOfAStreamThatEndsFailsTheAwait) {
+    eng::rx::Subject<int> subject;
+    auto body = [&]() -> Task<int> {
+        const int v = co_await FirstValue(subject);
+        co_return v;
+    };
+    auto task = body();
+    subject.OnCompleted();
+    ASSERT_TRUE(task.IsFailed());
+    EXPECT_THROW(task.Result(), std::runtime_error);
+}
+
+Task<void> Fails(TaskCompletionSource<void> gate) {
+    co_await gate.GetTask();
+    throw std::runtime_error("broken");
+}
+
+TEST(Task, FailureGoesToTheAwaiterNotTheCompleter) {
+    FailureCatcher catcher;
+    TaskCompletionSource<void> gate;
+    Log log;
+    auto failing = Fails(gate);
+    auto body = [&]() -> Task<void> {
+        try {
+            co_await failing;
+        } catch (const std::runtime_error& e) {
+            log.push_back(std::string("caught ") + e.what());
+        }
+    };
+    auto awaiter = body();
+    EXPECT_NO_THROW(gate.SetResult());
+    EXPECT_EQ(log, (Log{"caught broken"}));
+    EXPECT_TRUE(awaiter.IsSucceeded());
+    failing = Task<void>();
+    awaiter = Task<void>();
+    EXPECT_TRUE(catcher.failures.empty());
+}
+
+TEST(Task, UnobservedFailureGoesToTheHandlerOnce) {
+    FailureCatcher catcher;
+    {
+        TaskCompletionSource<void> gate;
+        Fails(gate);  // dropped: keeps running, nobody looks at its outcome
+        gate.SetResult();
+    }
+    EXPECT_EQ(catcher.failures, (std::vector<std::string>{"broken"}));
+    {
+        TaskCompletionSource<void> gate;
+        auto read = Fails(gate);
+        gate.SetResult();
+        EXPECT_TRUE(read.Failure() != nullptr);
+    }
+    EXPECT_EQ(catcher.failures.size(), 1u);
+}
+
+TEST(Task, DefaultFailureHandlerLogsAnError) {
+    eng::log::Capture capture;
+    {
+        TaskCompletionSource<void> gate;
+        Fails(gate);
+        gate.SetResult();
+    }
+    EXPECT_TRUE(capture.Contains(eng::log::Level::Error, "broken"));
+}
+
+TEST(Task, DroppedTaskKeepsRunning) {
+    Log log;
+    TaskCompletionSource<int> source;
+    Echo(log, source.GetTask());
+    source.SetResult(1);
+    EXPECT_EQ(log, (Log{"echo start", "echo got 1"}));
+}
+
+TEST(Task, WhenAll) {
+    Log log;
+    auto waiter = [&](std::vector<Task<int>> tasks) -> Task<void> {
+        const auto values = co_await WhenAll(std::move(tasks));
+        log.push_back("all " + std::to_string(values.size()) + " sum " + std::to_string(values[0] + values[1]));
+    };
+    waiter({eng::task::FromResult(1), eng::task::FromResult(2)});
+    log.push_back("call returned");
+    EXPECT_EQ(log, (Log{"all 2 sum 3", "call returned"}));
+
+    TaskCompletionSource<void> a, b;
+    auto both = WhenAll(std::vector<Task<void>>{a.GetTask(), b.GetTask()});
+    a.SetResult();
+    EXPECT_FALSE(both.IsCompleted());
+    b.SetResult();
+    EXPECT_TRUE(both.IsSucceeded());
+
+    TaskCompletionSource<void> c, d;
+    auto failed = WhenAll(std::vector<Task<void>>{c.GetTask(), d.GetTask()});
+    d.TrySetFailure(std::make_exception_ptr(std::runtime_error("d failed")));
+    EXPECT_TRUE(failed.IsFailed());
+    EXPECT_THROW(failed.Result(), std::runtime_error);
+}
+
+Task<void> WaitsOn(Log& log, std::string name, Task<void> inner) {
+    FrameMark mark{&log, name};
+    co_await inner;
+    log.push_back(name + " resumed");
+}
+
+TEST(Task, FramesAwaitingAnAbandonedTaskAreFreed) {
+    Log log;
+    {
+        TaskCompletionSource<void> source;
+        auto inner = WaitsOn(log, "inner", source.GetTask());
+        WaitsOn(log, "outer", inner);
+    }
+    EXPECT_EQ(log, (Log{"inner freed", "outer freed"}));
+}
+
+TEST(Task, TiedCoroutineIsNeverResumedAfterItsLifetimeEnds) {
+    Log log;
+    TaskCompletionSource<void> source;
+    {
+        eng::Lifetime lifetime;
+        auto task = WaitsOn(log, "tied", source.GetTask());
+        task.TieTo(lifetime);
+    }
+    source.SetResult();
+    EXPECT_EQ(log, (Log{"tied freed"}));
+
+    // Ended while running: it goes no further than its next await.
+    log.clear();
+    auto lifetime = std::make_unique<eng::Lifetime>();
+    TaskCompletionSource<void> gate;
+    auto body = [&]() -> Task<void> {
+        FrameMark mark{&log, "self"};
+        co_await eng::task::TieTo(*lifetime);
+        lifetime->Dispose();
+        log.push_back("still running");
+        co_await gate.GetTask();
+        log.push_back("resumed");
+    };
+    body();
+    gate.SetResult();
+    EXPECT_EQ(log, (Log{"still running", "self freed"}));
+}
+
+}  // namespace
