@@ -17,7 +17,7 @@
 namespace eng::text {
 
 // One argument: ints plain, floats as shortest round-trip text, bools as
-// "True"/"False", strings as they are, enums by name.
+// "True"/"False", strings and chars as they are, enums by name.
 class FormatArg {
 public:
     using Storage = std::variant<long long, unsigned long long, float, double, bool, std::string>;
@@ -33,6 +33,8 @@ private:
     static Storage Convert(const T& value) {
         if constexpr (std::is_same_v<T, bool>) {
             return value;
+        } else if constexpr (std::is_same_v<T, char>) {
+            return std::string(1, value);
         } else if constexpr (std::is_enum_v<T>) {
             return EnumText(value);
         } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {

@@ -76,7 +76,7 @@ TEST(Format, PlaceholdersAndLiteralText) {
         {Format("{0:F1} {1:F3}", 7, -2), "7.0 -2.000"},
         {Format("{0} {1} {2}", -42, 18446744073709551615ull, static_cast<short>(5)), "-42 18446744073709551615 5"},
         {Format("{0}/{1}", true, false), "True/False"},
-        {Format("{0} {1} {2}", std::string("str"), std::string_view("view"), "lit"), "str view lit"},
+        {Format("{0} {1} {2} {3}", std::string("str"), std::string_view("view"), "lit", 'x'), "str view lit x"},
         {Format("{0} {1} {2}", demo::Phase::Battle, demo::Phase::Result, demo::Plain::A), "Battle 2 4"},
         {Format("<sprite=0> x{0} <color=#FFCC00>{1}</color>", 5, "gold"),
          "<sprite=0> x5 <color=#FFCC00>gold</color>"},
