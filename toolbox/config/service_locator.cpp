@@ -1,5 +1,7 @@
 #include "toolbox/config/service_locator.h"
 
+#include "engine/core/app_context.h"
+
 namespace toolbox {
 namespace {
 
@@ -7,10 +9,14 @@ std::string ShortName(const std::type_info& type) { return eng::text::ShortTypeN
 
 }  // namespace
 
-std::unordered_map<std::type_index, ServiceLocator::Entry>& ServiceLocator::Registry() {
-    static std::unordered_map<std::type_index, Entry> services;
-    return services;
-}
+struct ServiceLocator::State {
+    std::unordered_map<std::type_index, Entry> services;
+    std::shared_ptr<AppConfig> config;
+};
+
+ServiceLocator::State& ServiceLocator::GetState() { return eng::AppContext::Get().Singleton<State>(); }
+
+std::unordered_map<std::type_index, ServiceLocator::Entry>& ServiceLocator::Registry() { return GetState().services; }
 
 void ServiceLocator::Add(const std::type_info& key, std::shared_ptr<void> owner, void* viewed,
                          bool fullNameInError) {
@@ -30,18 +36,6 @@ const ServiceLocator::Entry& ServiceLocator::Find(const std::type_info& key) {
     return it->second;
 }
 
-}  // namespace toolbox
-
-namespace toolbox {
-
-std::shared_ptr<AppConfig>& ServiceLocator::Config() {
-    static std::shared_ptr<AppConfig> config;
-    return config;
-}
-
-void ServiceLocator::ResetForTests() {
-    Registry().clear();
-    Config().reset();
-}
+std::shared_ptr<AppConfig>& ServiceLocator::Config() { return GetState().config; }
 
 }  // namespace toolbox

@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide registry of services. Each service is kept under the type
 // named when it was registered and is found only under exactly that type;
-// entries are only ever added.
+// entries are only ever added. It lives in the application context, so a
+// test reset of that context empties it.
 
 #include <memory>
 #include <stdexcept>
@@ -81,9 +82,6 @@ public:
     // hook before the first scene's objects are created, the second after.
     static void AttachStartupHooks(eng::World& world);
 
-    // Empties the registry and forgets the configuration. Tests only.
-    static void ResetForTests();
-
 private:
     struct Entry {
         std::shared_ptr<void> owner;
@@ -92,6 +90,8 @@ private:
 
     static void Add(const std::type_info& key, std::shared_ptr<void> owner, void* viewed, bool fullNameInError);
     static const Entry& Find(const std::type_info& key);
+    struct State;
+    static State& GetState();
     static std::unordered_map<std::type_index, Entry>& Registry();
 
     static void ConfigureAfterAssembliesLoaded();

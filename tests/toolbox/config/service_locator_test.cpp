@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/app_context.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,8 +22,8 @@ struct Unrelated {
 
 class ServiceLocatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { ServiceLocator::ResetForTests(); }
-    void TearDown() override { ServiceLocator::ResetForTests(); }
+    void SetUp() override { eng::AppContext::ResetForTests(); }
+    void TearDown() override { eng::AppContext::ResetForTests(); }
 };
 
 template <class F>

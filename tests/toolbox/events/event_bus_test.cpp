@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/app_context.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,10 +32,10 @@ struct LoudPing : Ping {
 
 class EventBusTest : public ::testing::Test {
 protected:
-    void SetUp() override { ServiceLocator::ResetForTests(); }
+    void SetUp() override { eng::AppContext::ResetForTests(); }
     void TearDown() override {
         subscriptions.Dispose();
-        ServiceLocator::ResetForTests();
+        eng::AppContext::ResetForTests();
     }
 
     template <class T, class F>
@@ -168,7 +170,7 @@ TEST_F(EventBufferTest, KeepsTheLatestEventsAndStillReplaysThemAfterDispose) {
 }
 
 TEST(EventBufferErrors, NeedARegisteredBusAndASizeOfZeroOrMore) {
-    ServiceLocator::ResetForTests();
+    eng::AppContext::ResetForTests();
     try {
         EventBuffer<Ping> buffer(2);
         FAIL() << "no bus registered";
@@ -177,7 +179,7 @@ TEST(EventBufferErrors, NeedARegisteredBusAndASizeOfZeroOrMore) {
     }
     ServiceLocator::AddService<EventBus>(std::make_shared<EventBus>());
     EXPECT_THROW(EventBuffer<Ping>(-1), std::invalid_argument);
-    ServiceLocator::ResetForTests();
+    eng::AppContext::ResetForTests();
 }
 
 TEST(EventTypesTest, KnownTypesResolveByFullNameOnly) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/app_context.h"
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,7 +46,7 @@ private:
 class GameInitializeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ServiceLocator::ResetForTests();
+        eng::AppContext::ResetForTests();
         ServiceLocator::AddService<EventBus>(bus);
         previousHandler = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
             try {
@@ -58,7 +60,7 @@ protected:
     void TearDown() override {
         subs.Dispose();
         eng::task::SetUnobservedFailureHandler(previousHandler);
-        ServiceLocator::ResetForTests();
+        eng::AppContext::ResetForTests();
     }
 
     void Record(const std::string& who) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/app_context.h"
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -22,12 +24,12 @@ std::string Name(GameState s) { return std::string(eng::text::EnumName(s)); }
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ServiceLocator::ResetForTests();
+        eng::AppContext::ResetForTests();
         ServiceLocator::AddService<EventBus>(bus);
     }
     void TearDown() override {
         subs.Dispose();
-        ServiceLocator::ResetForTests();
+        eng::AppContext::ResetForTests();
     }
 
     void RecordBus() {
@@ -159,7 +161,7 @@ TEST_F(GameTest, FailuresStopTheAssignmentWhereTheyHappen) {
 }
 
 TEST(GameWithoutBus, FailsBeforeChangingAnything) {
-    ServiceLocator::ResetForTests();
+    eng::AppContext::ResetForTests();
     Game game;
     try {
         game.StartGame();

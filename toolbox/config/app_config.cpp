@@ -1,0 +1,72 @@
+#include "toolbox/config/app_config.h"
+
+#include <stdexcept>
+
+#include "engine/assets/fields.h"
+#include "engine/core/app_context.h"
+#include "engine/core/world.h"
+#include "toolbox/config/service_locator.h"
+#include "toolbox/events/event_bus.h"
+#include "toolbox/events/event_callback.h"
+#include "toolbox/persistence/preferences_persistency.h"
+#include "toolbox/state/game.h"
+#include "toolbox/state/lifecycle_events.h"
+
+namespace toolbox {
+
+AppConfig::~AppConfig() { pending_.Dispose(); }
+
+void AppConfig::Describe(eng::FieldVisitor& v) {
+    eng::DataAsset::Describe(v);
+    v.Field("FirstSceneName", FirstSceneName);
+}
+
+std::shared_ptr<Game> AppConfig::CreateGame() { return std::make_shared<Game>(); }
+std::shared_ptr<IPersistency> AppConfig::CreatePersistency() { return std::make_shared<PreferencesPersistency>(); }
+std::shared_ptr<EventBus> AppConfig::CreateEventBus() { return std::make_shared<EventBus>(); }
+eng::task::Task<void> AppConfig::CustomConfigureAfterAssembliesLoaded() { return eng::task::CompletedTask(); }
+eng::task::Task<void> AppConfig::CustomConfigureAfterSceneLoaded() { return eng::task::CompletedTask(); }
+
+void AppConfig::ConfigureAfterAssembliesLoaded() {
+    ServiceLocator::AddService<Game>(CreateGame());
+    ServiceLocator::AddService<IPersistency>(CreatePersistency());
+    ServiceLocator::AddService<EventBus>(CreateEventBus());
+    CustomConfigureAfterAssembliesLoaded();
+}
+
+void AppConfig::ConfigureAfterSceneLoaded() {
+    eng::World* world = eng::World::Current();
+    if (world == nullptr) throw std::logic_error("AppConfig::ConfigureAfterSceneLoaded: no world is running");
+    RunAfterSceneLoaded(*world);
+}
+
+eng::task::Task<void> AppConfig::RunAfterSceneLoaded(eng::World& world) {
+    co_await CustomConfigureAfterSceneLoaded();
+    co_await FirstSceneActive(world);
+    auto game = ServiceLocator::GetService<Game>();
+    if (!game) throw std::runtime_error("The Game service is registered empty");
+    game->Initialize();
+}
+
+eng::task::Task<void> AppConfig::FirstSceneActive(eng::World& world) {
+    // Only the scheduler holds the completion source: if the world goes away
+    // first, the waiting coroutine is let go.
+    eng::task::Task<void> reached;
+    {
+        eng::task::TaskCompletionSource<void> source;
+        reached = source.GetTask();
+        pending_.Add(world.GetScheduler().WaitUntil(
+            // Read afresh at every test; exact, case-sensitive comparison.
+            [this, &world] { return world.Scenes().ActiveSceneName() == FirstSceneName; },
+            [source]() mutable { source.TrySetResult(); }));
+    }
+    co_await reached;
+}
+
+void RegisterConfigClasses(eng::AppContext& app) {
+    app.Classes().Register<AppConfig, eng::DataAsset>("AppConfig");
+    RegisterEventsClasses(app);
+    RegisterLifecycleEventTypes();
+}
+
+}  // namespace toolbox
