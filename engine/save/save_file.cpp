@@ -109,6 +109,17 @@ fs::path DefaultSavePath() {
     return base / "holearmy" / "save.db";
 }
 
+namespace {
+fs::path& SavePathSetting() {
+    static fs::path path;
+    return path;
+}
+}  // namespace
+
+void SetSavePath(fs::path path) { SavePathSetting() = std::move(path); }
+
+fs::path SavePath() { return SavePathSetting().empty() ? DefaultSavePath() : SavePathSetting(); }
+
 // ---------------------------------------------------------------------------
 
 class SaveFile::Database {

@@ -19,9 +19,14 @@ namespace eng::save {
 // $XDG_DATA_HOME/holearmy/save.db, else ~/.local/share/holearmy/save.db.
 std::filesystem::path DefaultSavePath();
 
+// The path a SaveFile opens when given none: the one set here (the runner's
+// --save), else DefaultSavePath(). An empty path restores the default.
+void SetSavePath(std::filesystem::path path);
+std::filesystem::path SavePath();
+
 class SaveFile {
 public:
-    explicit SaveFile(std::filesystem::path path = DefaultSavePath());
+    explicit SaveFile(std::filesystem::path path = SavePath());
     // Commits what is still pending, then closes. The stores die with the file.
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;

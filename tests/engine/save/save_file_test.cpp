@@ -269,7 +269,7 @@ TEST(SaveFile, FileThatOpensLateKeepsItsValuesAndTakesTheNewOnes) {
     EXPECT_TRUE(AsideFiles(dir.Path()).empty());
 }
 
-TEST(SaveFile, DefaultPathFollowsTheDataFolderConvention) {
+TEST(SaveFile, PathFollowsTheDataFolderConventionUnlessSet) {
     struct Case {
         const char* xdg;
         const char* home;
@@ -286,7 +286,14 @@ TEST(SaveFile, DefaultPathFollowsTheDataFolderConvention) {
         c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
         EXPECT_EQ(eng::save::DefaultSavePath(), fs::path(c.expected));
+        EXPECT_EQ(eng::save::SavePath(), fs::path(c.expected));
     }
+    TempDir dir;
+    eng::save::SetSavePath(dir / "chosen.db");  // as the runner's --save does
+    EXPECT_EQ(SaveFile().Path(), dir / "chosen.db");
+    EXPECT_TRUE(fs::exists(dir / "chosen.db"));
+    eng::save::SetSavePath({});
+    EXPECT_EQ(eng::save::SavePath(), fs::path("/home/p/.local/share/holearmy/save.db"));
     savedXdg ? setenv("XDG_DATA_HOME", savedXdg->c_str(), 1) : unsetenv("XDG_DATA_HOME");
     savedHome ? setenv("HOME", savedHome->c_str(), 1) : unsetenv("HOME");
 }
