@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 fs::path MakeFolder() {
     const char* chosen = std::getenv("HA_BENCH_DIR");
-    std::string pattern = ((chosen ? fs::path(chosen) : fs::temp_directory_path()) / "holearmy-bench-XXXXXX").string();
+    std::string pattern =
+        ((chosen ? fs::path(chosen) : fs::temp_directory_path()) / "holearmy-bench-XXXXXX").string();
     return mkdtemp(pattern.data());
 }
 

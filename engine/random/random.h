@@ -10,7 +10,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     static constexpr uint64_t kDefaultSeed = 0x9E3779B97F4A7C15ull;
 
     explicit Random(uint64_t seed = kDefaultSeed) { SetSeed(seed); }
@@ -31,7 +31,7 @@ public:
     // Uniform point in the unit disc (length <= 1).
     glm::vec2 InsideUnitCircle();
 
-private:
+  private:
     uint64_t seed_ = 0;
     uint32_t s_[4] = {};
 };

@@ -2,18 +2,22 @@
 
 #include "engine/log/log.h"
 
+#include <fmt/format.h>
 #include <bit>
 #include <cstdint>
-#include <fmt/format.h>
 
 namespace eng::save {
 
 std::string_view ValueTypeName(ValueType type) {
     switch (type) {
-        case ValueType::Int: return "int";
-        case ValueType::Float: return "float";
-        case ValueType::Bool: return "bool";
-        case ValueType::String: return "string";
+        case ValueType::Int:
+            return "int";
+        case ValueType::Float:
+            return "float";
+        case ValueType::Bool:
+            return "bool";
+        case ValueType::String:
+            return "string";
     }
     return "unknown";
 }

@@ -12,20 +12,20 @@
 namespace eng::save {
 
 struct PendingChanges {
-    bool clearAll = false;                             // applied before the changes
+    bool clearAll = false;                                // applied before the changes
     std::map<std::string, std::optional<Value>> changes;  // no value: delete the key
     bool Empty() const { return !clearAll && changes.empty(); }
 };
 
 class ITableBackend {
-public:
+  public:
     virtual ~ITableBackend() = default;
     // All of it in one transaction, or nothing; false (already logged) when it failed.
     virtual bool Write(const PendingChanges& pending) = 0;
 };
 
 class KeyValueTable {
-public:
+  public:
     // `description` names the table in messages, e.g. "save file /x/save.db".
     KeyValueTable(std::string description, ITableBackend& backend, Rows initial = {})
         : description_(std::move(description)), backend_(&backend), values_(std::move(initial)) {}
@@ -51,8 +51,9 @@ public:
     const Rows& Values() const { return values_; }
     const std::string& Description() const { return description_; }
 
-private:
-    void WarnMismatch(std::string_view key, ValueType stored, ValueType wanted, const Value& defaultValue) const;
+  private:
+    void WarnMismatch(std::string_view key, ValueType stored, ValueType wanted,
+                      const Value& defaultValue) const;
 
     std::string description_;
     ITableBackend* backend_;

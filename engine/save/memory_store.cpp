@@ -6,7 +6,8 @@ namespace eng::save {
 
 bool MemoryBackend::Write(const PendingChanges& pending) {
     if (failing_) {
-        log::Error("{}: commit failed (storage refused the write); keeping the values in memory", description_);
+        log::Error("{}: commit failed (storage refused the write); keeping the values in memory",
+                   description_);
         return false;
     }
     if (pending.clearAll) persisted_.clear();
@@ -32,9 +33,15 @@ void MemorySaveStore::Record(std::string_view key, Value value) {
     Write(key, std::move(value));
 }
 
-void MemorySaveStore::SaveInt(std::string_view key, int value) { Record(key, value); }
-void MemorySaveStore::SaveFloat(std::string_view key, float value) { Record(key, value); }
-void MemorySaveStore::SaveBool(std::string_view key, bool value) { Record(key, value); }
+void MemorySaveStore::SaveInt(std::string_view key, int value) {
+    Record(key, value);
+}
+void MemorySaveStore::SaveFloat(std::string_view key, float value) {
+    Record(key, value);
+}
+void MemorySaveStore::SaveBool(std::string_view key, bool value) {
+    Record(key, value);
+}
 
 MemoryPreferences::MemoryPreferences(Rows persisted)
     : TablePreferences(table_),

@@ -11,7 +11,7 @@
 namespace eng::save {
 
 class MemoryBackend : public ITableBackend {
-public:
+  public:
     explicit MemoryBackend(std::string description, Rows persisted = {})
         : description_(std::move(description)), persisted_(std::move(persisted)) {}
 
@@ -22,7 +22,7 @@ public:
     // While failing, every commit is refused with an error, as a full disk would.
     void SetFailing(bool failing) { failing_ = failing; }
 
-private:
+  private:
     std::string description_;
     Rows persisted_;
     int commits_ = 0;
@@ -30,7 +30,7 @@ private:
 };
 
 class MemorySaveStore : public TableSaveStore {
-public:
+  public:
     struct WriteRecord {
         std::string key;
         ValueType type;
@@ -49,7 +49,7 @@ public:
     int CommitCount() const { return backend_.CommitCount(); }
     void SetFailing(bool failing) { backend_.SetFailing(failing); }
 
-private:
+  private:
     void Record(std::string_view key, Value value);
 
     MemoryBackend backend_;
@@ -58,14 +58,14 @@ private:
 };
 
 class MemoryPreferences : public TablePreferences {
-public:
+  public:
     explicit MemoryPreferences(Rows persisted = {});
 
     const Rows& Persisted() const { return backend_.Persisted(); }
     int CommitCount() const { return backend_.CommitCount(); }
     void SetFailing(bool failing) { backend_.SetFailing(failing); }
 
-private:
+  private:
     MemoryBackend backend_;
     KeyValueTable table_;
 };

@@ -9,7 +9,7 @@
 namespace eng::save {
 
 class IPreferences {
-public:
+  public:
     virtual ~IPreferences() = default;
 
     // The stored value, or `defaultValue` when absent or of another type (with a warning).

@@ -40,7 +40,8 @@ constexpr TableSql kSaveTable{
 
 constexpr TableSql kPreferencesTable{
     "preferences",
-    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT "
+    "NULL)",
     "SELECT key, type, value FROM preferences",
     "INSERT INTO preferences (key, type, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
@@ -56,7 +57,7 @@ bool IsDamage(int rc) {
 }
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -71,7 +72,7 @@ public:
         return rc_;
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_;
 };
@@ -116,14 +117,18 @@ fs::path& SavePathSetting() {
 }
 }  // namespace
 
-void SetSavePath(fs::path path) { SavePathSetting() = std::move(path); }
+void SetSavePath(fs::path path) {
+    SavePathSetting() = std::move(path);
+}
 
-fs::path SavePath() { return SavePathSetting().empty() ? DefaultSavePath() : SavePathSetting(); }
+fs::path SavePath() {
+    return SavePathSetting().empty() ? DefaultSavePath() : SavePathSetting();
+}
 
 // ---------------------------------------------------------------------------
 
 class SaveFile::Database {
-public:
+  public:
     explicit Database(fs::path path) : path_(std::move(path)) {}
     ~Database() { Close(); }
 
@@ -136,7 +141,7 @@ public:
     // Runs after every successful open with the rows just read, table by table.
     std::function<void(const Rows& save, const Rows& preferences)> onOpened;
 
-private:
+  private:
     enum class Outcome { Open, Damaged, Failed };
 
     Outcome TryOpen(std::string& reason);
@@ -157,7 +162,9 @@ void SaveFile::Database::Close() {
     db_ = nullptr;
 }
 
-bool SaveFile::Database::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool SaveFile::Database::Exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 SaveFile::Database::Outcome SaveFile::Database::TryOpen(std::string& reason) {
     std::error_code ec;
@@ -173,8 +180,8 @@ SaveFile::Database::Outcome SaveFile::Database::TryOpen(std::string& reason) {
         reason = "it exists but is not a regular file";
         return Outcome::Failed;
     }
-    const int openCode = sqlite3_open_v2(path_.c_str(), &db_,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int openCode = sqlite3_open_v2(
+        path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (openCode != SQLITE_OK) {
         reason = fmt::format("cannot open it: {}", LastError());
         return Outcome::Failed;
@@ -241,7 +248,8 @@ SaveFile::Database::Outcome SaveFile::Database::TryOpen(std::string& reason) {
     return Outcome::Open;
 }
 
-SaveFile::Database::Outcome SaveFile::Database::ReadTable(const TableSql& table, Rows& rows, std::string& reason) {
+SaveFile::Database::Outcome SaveFile::Database::ReadTable(const TableSql& table, Rows& rows,
+                                                          std::string& reason) {
     Statement select(db_, table.select);
     if (!select.Ok()) {
         // The table is there but not with our columns: not one of our files.
@@ -267,8 +275,9 @@ SaveFile::Database::Outcome SaveFile::Database::ReadTable(const TableSql& table,
             value = std::string(ColumnText(s, 2));
         }
         if (!value) {
-            log::Warning("save file {}: table {}, key \"{}\": type \"{}\" with value \"{}\" is not readable; ignored",
-                         path_.string(), table.name, key, type, ColumnText(s, 2));
+            log::Warning(
+                "save file {}: table {}, key \"{}\": type \"{}\" with value \"{}\" is not readable; ignored",
+                path_.string(), table.name, key, type, ColumnText(s, 2));
             continue;
         }
         rows.insert_or_assign(key, std::move(*value));
@@ -285,11 +294,14 @@ bool SaveFile::Database::MoveAside(const std::string& reason) {
     std::string target = base;
     std::error_code ec;
     // Never overwrite an earlier copy, not even one from the same second.
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) target = fmt::format("{}-{}", base, n);
+    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+        target = fmt::format("{}-{}", base, n);
     fs::rename(path_, target, ec);
     if (ec) {
-        log::Error("save file {} is not a readable store ({}) and cannot be moved aside: {}; progress is kept in memory",
-                   path_.string(), reason, ec.message());
+        log::Error(
+            "save file {} is not a readable store ({}) and cannot be moved aside: {}; progress is kept in "
+            "memory",
+            path_.string(), reason, ec.message());
         return false;
     }
     // A stale log beside a fresh file would be replayed into it.
@@ -330,9 +342,10 @@ bool SaveFile::Database::Write(const TableSql& table, const PendingChanges& pend
     auto fail = [&](const char* step) {
         const std::string error = LastError();
         if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK");
-        log::Error("save file {}: commit to table {} failed at {}: {}; keeping the values in memory and retrying "
-                   "at the next commit",
-                   path_.string(), table.name, step, error);
+        log::Error(
+            "save file {}: commit to table {} failed at {}: {}; keeping the values in memory and retrying "
+            "at the next commit",
+            path_.string(), table.name, step, error);
         return false;
     };
     if (!Exec("BEGIN IMMEDIATE")) return fail("begin");
@@ -372,11 +385,11 @@ bool SaveFile::Database::Write(const TableSql& table, const PendingChanges& pend
 // ---------------------------------------------------------------------------
 
 class SaveFile::Backend : public ITableBackend {
-public:
+  public:
     Backend(Database& database, const TableSql& table) : database_(&database), table_(&table) {}
     bool Write(const PendingChanges& pending) override { return database_->Write(*table_, pending); }
 
-private:
+  private:
     Database* database_;
     const TableSql* table_;
 };
@@ -386,7 +399,8 @@ SaveFile::SaveFile(fs::path path)
       saveBackend_(std::make_unique<Backend>(*database_, kSaveTable)),
       preferencesBackend_(std::make_unique<Backend>(*database_, kPreferencesTable)),
       saveTable_(fmt::format("save file {} [save]", database_->Path().string()), *saveBackend_),
-      preferencesTable_(fmt::format("save file {} [preferences]", database_->Path().string()), *preferencesBackend_),
+      preferencesTable_(fmt::format("save file {} [preferences]", database_->Path().string()),
+                        *preferencesBackend_),
       store_(saveTable_),
       preferences_(preferencesTable_) {
     database_->onOpened = [this](const Rows& save, const Rows& preferences) {
@@ -401,7 +415,11 @@ SaveFile::~SaveFile() {
     preferencesTable_.Flush();
 }
 
-const fs::path& SaveFile::Path() const { return database_->Path(); }
-bool SaveFile::IsOpen() const { return database_->IsOpen(); }
+const fs::path& SaveFile::Path() const {
+    return database_->Path();
+}
+bool SaveFile::IsOpen() const {
+    return database_->IsOpen();
+}
 
 }  // namespace eng::save

@@ -25,7 +25,7 @@ void SetSavePath(std::filesystem::path path);
 std::filesystem::path SavePath();
 
 class SaveFile {
-public:
+  public:
     explicit SaveFile(std::filesystem::path path = SavePath());
     // Commits what is still pending, then closes. The stores die with the file.
     ~SaveFile();
@@ -39,7 +39,7 @@ public:
     // True while the file is open for writing; false means memory only for now.
     bool IsOpen() const;
 
-private:
+  private:
     class Database;
     class Backend;
 

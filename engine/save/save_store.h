@@ -11,7 +11,7 @@
 namespace eng::save {
 
 class ISaveStore {
-public:
+  public:
     virtual ~ISaveStore() = default;
 
     // The stored value, or `defaultValue` when the key is absent or holds
@@ -40,7 +40,7 @@ public:
 // A batch for the length of a scope: commits at Commit() or when it goes out
 // of scope, whichever comes first.
 class SaveBatch {
-public:
+  public:
     explicit SaveBatch(ISaveStore& store) : store_(&store) { store.BeginBatch(); }
     ~SaveBatch() { Commit(); }
     SaveBatch(const SaveBatch&) = delete;
@@ -51,7 +51,7 @@ public:
         return store ? store->EndBatch() : true;
     }
 
-private:
+  private:
     ISaveStore* store_;
 };
 

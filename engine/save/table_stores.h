@@ -9,12 +9,16 @@
 namespace eng::save {
 
 class TableSaveStore : public ISaveStore {
-public:
+  public:
     explicit TableSaveStore(KeyValueTable& table) : table_(&table) {}
 
     int LoadInt(std::string_view key, int defaultValue) override { return table_->Read(key, defaultValue); }
-    float LoadFloat(std::string_view key, float defaultValue) override { return table_->Read(key, defaultValue); }
-    bool LoadBool(std::string_view key, bool defaultValue) override { return table_->Read(key, defaultValue); }
+    float LoadFloat(std::string_view key, float defaultValue) override {
+        return table_->Read(key, defaultValue);
+    }
+    bool LoadBool(std::string_view key, bool defaultValue) override {
+        return table_->Read(key, defaultValue);
+    }
     bool HasKey(std::string_view key) const override { return table_->Find(key) != nullptr; }
 
     void SaveInt(std::string_view key, int value) override { Write(key, value); }
@@ -27,27 +31,31 @@ public:
     bool HasUncommitted() const override { return table_->HasPending(); }
     bool InBatch() const { return batchDepth_ > 0; }
 
-protected:
+  protected:
     void Write(std::string_view key, Value value);
 
-private:
+  private:
     KeyValueTable* table_;
     int batchDepth_ = 0;
 };
 
 class TablePreferences : public IPreferences {
-public:
+  public:
     explicit TablePreferences(KeyValueTable& table) : table_(&table) {}
 
     int GetInt(std::string_view key, int defaultValue) override { return table_->Read(key, defaultValue); }
-    float GetFloat(std::string_view key, float defaultValue) override { return table_->Read(key, defaultValue); }
+    float GetFloat(std::string_view key, float defaultValue) override {
+        return table_->Read(key, defaultValue);
+    }
     std::string GetString(std::string_view key, std::string_view defaultValue) override {
         return table_->Read(key, std::string(defaultValue));
     }
 
     void SetInt(std::string_view key, int value) override { table_->Set(key, value); }
     void SetFloat(std::string_view key, float value) override { table_->Set(key, value); }
-    void SetString(std::string_view key, std::string_view value) override { table_->Set(key, std::string(value)); }
+    void SetString(std::string_view key, std::string_view value) override {
+        table_->Set(key, std::string(value));
+    }
 
     bool HasKey(std::string_view key) const override { return table_->Find(key) != nullptr; }
     void DeleteKey(std::string_view key) override { table_->Erase(key); }
@@ -56,7 +64,7 @@ public:
     bool Save() override { return table_->Flush(); }
     bool HasUnsaved() const override { return table_->HasPending(); }
 
-private:
+  private:
     KeyValueTable* table_;
 };
 

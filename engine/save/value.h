@@ -15,7 +15,9 @@ std::string_view ValueTypeName(ValueType type);
 
 using Value = std::variant<int, float, bool, std::string>;
 
-inline ValueType TypeOf(const Value& value) { return static_cast<ValueType>(value.index()); }
+inline ValueType TypeOf(const Value& value) {
+    return static_cast<ValueType>(value.index());
+}
 
 // Bit-exact comparison: -0.0f differs from 0.0f and a NaN equals itself.
 bool SameValue(const Value& a, const Value& b);

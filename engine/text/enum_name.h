@@ -21,7 +21,9 @@ struct EnumEntry {
 };
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumEntries(E{}); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumEntries(E{});
+};
 
 // The listed name, or an empty view for a value that is not listed.
 template <NamedEnum E>
@@ -40,8 +42,7 @@ constexpr std::optional<E> EnumFromName(std::string_view name) {
 
 // The name when the enum has one for the value, else the number.
 template <typename E>
-    requires std::is_enum_v<E>
-std::string EnumText(E value) {
+requires std::is_enum_v<E> std::string EnumText(E value) {
     if constexpr (NamedEnum<E>) {
         const std::string_view name = EnumName(value);
         if (!name.empty()) return std::string(name);

@@ -8,7 +8,9 @@
 namespace eng::text {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Warns once per pattern, so a label formatted every frame logs one line.
 void WarnOnce(std::string_view pattern, std::string_view placeholder, std::string_view why) {
@@ -62,7 +64,8 @@ std::string FormatArgs(std::string_view pattern, std::span<const FormatArg> args
         // Grammar: '{' digits [':' spec] '}'; anything else is literal text.
         size_t j = i + 1;
         size_t index = 0;
-        while (j < pattern.size() && IsDigit(pattern[j]) && j - i <= 9) index = index * 10 + (pattern[j++] - '0');
+        while (j < pattern.size() && IsDigit(pattern[j]) && j - i <= 9)
+            index = index * 10 + (pattern[j++] - '0');
         const bool hasIndex = j > i + 1;
         size_t specBegin = j, specEnd = j;
         if (hasIndex && j < pattern.size() && pattern[j] == ':') {

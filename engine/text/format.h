@@ -19,7 +19,7 @@ namespace eng::text {
 // One argument: ints plain, floats as shortest round-trip text, bools as
 // "True"/"False", strings and chars as they are, enums by name.
 class FormatArg {
-public:
+  public:
     using Storage = std::variant<long long, unsigned long long, float, double, bool, std::string>;
 
     template <typename T>
@@ -28,7 +28,7 @@ public:
 
     const Storage& Get() const { return value_; }
 
-private:
+  private:
     template <typename T>
     static Storage Convert(const T& value) {
         if constexpr (std::is_same_v<T, bool>) {

@@ -32,7 +32,8 @@ int ExactFractionDigits(double value) {
 
 void DropMinusOfZero(std::string& text) {
     if (text.empty() || text[0] != '-') return;
-    if (std::all_of(text.begin() + 1, text.end(), [](char c) { return c == '0' || c == '.'; })) text.erase(0, 1);
+    if (std::all_of(text.begin() + 1, text.end(), [](char c) { return c == '0' || c == '.'; }))
+        text.erase(0, 1);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ TEST(Random, IntegerRangeStaysInsideAndReturnsMinWhenEmpty) {
     struct Case {
         int min, max;
     };
-    for (const Case c : std::vector<Case>{{0, 1}, {-3, 3}, {7, 9}, {INT_MIN, INT_MAX}, {INT_MAX - 1, INT_MAX}}) {
+    for (const Case c :
+         std::vector<Case>{{0, 1}, {-3, 3}, {7, 9}, {INT_MIN, INT_MAX}, {INT_MAX - 1, INT_MAX}}) {
         eng::Random random(11);
         std::set<int> seen;
         for (int i = 0; i < 2000; ++i) {
@@ -27,7 +28,8 @@ TEST(Random, IntegerRangeStaysInsideAndReturnsMinWhenEmpty) {
         }
     }
     eng::Random random(11);
-    for (const Case c : std::vector<Case>{{5, 5}, {5, 3}, {INT_MAX, INT_MIN}}) EXPECT_EQ(random.Range(c.min, c.max), c.min);
+    for (const Case c : std::vector<Case>{{5, 5}, {5, 3}, {INT_MAX, INT_MIN}})
+        EXPECT_EQ(random.Range(c.min, c.max), c.min);
 }
 
 TEST(Random, FloatRangeIncludesBothEndsInEitherOrder) {

@@ -41,7 +41,8 @@ TEST(SaveCrash, KilledWriterLeavesOneWholeBatch) {
         if (pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execl(SAVE_CRASH_WRITER, SAVE_CRASH_WRITER, path.c_str(), fd.c_str(), static_cast<char*>(nullptr));
+            execl(SAVE_CRASH_WRITER, SAVE_CRASH_WRITER, path.c_str(), fd.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

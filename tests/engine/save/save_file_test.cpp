@@ -1,7 +1,9 @@
 // The SQLite file under trouble: damaged files, unwritable places, a full disk.
+#include "engine/save/save_file.h"
 #include "engine/log/log.h"
 #include "engine/random/random.h"
-#include "engine/save/save_file.h"
+
+#include <fmt/format.h>
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +75,8 @@ TEST(SaveFile, UnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
              const std::string junk = RandomBytes(8192, 2);
              f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
          }},
-        {"foreign table layout", [](const fs::path& p) { Sql(p, "CREATE TABLE save (id INTEGER); INSERT INTO save VALUES (1);"); }},
+        {"foreign table layout",
+         [](const fs::path& p) { Sql(p, "CREATE TABLE save (id INTEGER); INSERT INTO save VALUES (1);"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +103,30 @@ TEST(SaveFile, UnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
         EXPECT_EQ(reopened.Store().LoadInt("Level", 0), 2);
         EXPECT_TRUE(capture.Lines().empty());
     }
+}
+
+TEST(SaveFile, UnreadableRowsAreNamedAndSkippedWhileTheRestLoads) {
+    TempDir dir;
+    const fs::path path = dir / "save.db";
+    {
+        SaveFile file(path);
+        file.Store().SaveInt("Money", 40);
+    }
+    Sql(path,
+        "INSERT INTO save VALUES ('Level', 'int', 'abc'), ('Big', 'int', 5000000000), ('Speed', 'float', -1),"
+        " ('Flag', 'bool', 2), ('Tint', 'colour', 1);");
+    eng::log::Capture capture;
+    SaveFile file(path);
+    for (const char* key : {"Level", "Big", "Speed", "Flag", "Tint"})
+        EXPECT_TRUE(capture.Contains(Level::Warning, fmt::format("table save, key \"{}\"", key))) << key;
+    EXPECT_TRUE(capture.Contains(Level::Warning, path.string()));
+    EXPECT_EQ(capture.Count(Level::Warning), 5);
+    EXPECT_EQ(file.Store().LoadInt("Money", 0), 40);
+    EXPECT_EQ(file.Store().LoadInt("Level", 1), 1);
+    EXPECT_TRUE(AsideFiles(dir.Path()).empty()) << "a bad row is not a bad file";
+    file.Store().SaveInt("Level", 3);
+    SaveFile reopened(path);
+    EXPECT_EQ(reopened.Store().LoadInt("Level", 0), 3);
 }
 
 TEST(SaveFile, MovingAsideNeverOverwritesAnEarlierCopy) {
@@ -136,8 +163,8 @@ TEST(SaveFile, UnusableTargetLogsAnErrorAndKeepsValuesInMemory) {
              return d / "save.db";
          },
          "not a regular file"},
-        {"folder in a pseudo file system", [](const TempDir&) { return fs::path("/proc/holearmy-test/save.db"); },
-         "cannot create the folder"},
+        {"folder in a pseudo file system",
+         [](const TempDir&) { return fs::path("/proc/holearmy-test/save.db"); }, "cannot create the folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +217,7 @@ TEST(SaveFile, CommitsFailedForAMissingFolderSucceedOnceItCanBeCreated) {
 
 // A file-size limit makes every write that grows a file fail, as a full disk does.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -203,7 +230,7 @@ public:
         std::signal(SIGXFSZ, previous_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
@@ -250,9 +277,11 @@ TEST(SaveFile, FileThatOpensLateKeepsItsValuesAndTakesTheNewOnes) {
     // Another connection holding the file exclusively, as a second running copy might.
     sqlite3* locker = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT;", nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT;", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(locker, "INSERT INTO save VALUES ('Extra', 'int', 1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "INSERT INTO save VALUES ('Extra', 'int', 1);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     eng::log::Capture capture;
     SaveFile file(path);
     EXPECT_FALSE(file.IsOpen());
@@ -275,14 +304,16 @@ TEST(SaveFile, PathFollowsTheDataFolderConventionUnlessSet) {
         const char* home;
         const char* expected;
     };
-    const std::optional<std::string> savedXdg =
-        std::getenv("XDG_DATA_HOME") ? std::optional<std::string>(std::getenv("XDG_DATA_HOME")) : std::nullopt;
+    const std::optional<std::string> savedXdg = std::getenv("XDG_DATA_HOME")
+                                                    ? std::optional<std::string>(std::getenv("XDG_DATA_HOME"))
+                                                    : std::nullopt;
     const std::optional<std::string> savedHome =
         std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
-    for (const Case c : std::vector<Case>{{"/data", "/home/p", "/data/holearmy/save.db"},
-                                          {nullptr, "/home/p", "/home/p/.local/share/holearmy/save.db"},
-                                          {"relative/dir", "/home/p", "/home/p/.local/share/holearmy/save.db"},
-                                          {"", "/home/p", "/home/p/.local/share/holearmy/save.db"}}) {
+    for (const Case c :
+         std::vector<Case>{{"/data", "/home/p", "/data/holearmy/save.db"},
+                           {nullptr, "/home/p", "/home/p/.local/share/holearmy/save.db"},
+                           {"relative/dir", "/home/p", "/home/p/.local/share/holearmy/save.db"},
+                           {"", "/home/p", "/home/p/.local/share/holearmy/save.db"}}) {
         c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
         setenv("HOME", c.home, 1);
         EXPECT_EQ(eng::save::DefaultSavePath(), fs::path(c.expected));

@@ -19,7 +19,7 @@ using eng::log::Level;
 using namespace eng::save;
 
 class Harness {
-public:
+  public:
     virtual ~Harness() = default;
     virtual ISaveStore& Store() = 0;
     virtual IPreferences& Preferences() = 0;
@@ -28,7 +28,7 @@ public:
 };
 
 class MemoryHarness : public Harness {
-public:
+  public:
     ISaveStore& Store() override { return *store_; }
     IPreferences& Preferences() override { return *preferences_; }
     // A clean shutdown, as the file's destructor does: pending changes are committed first.
@@ -39,13 +39,13 @@ public:
         preferences_ = std::make_unique<MemoryPreferences>(preferences_->Persisted());
     }
 
-private:
+  private:
     std::unique_ptr<MemorySaveStore> store_ = std::make_unique<MemorySaveStore>();
     std::unique_ptr<MemoryPreferences> preferences_ = std::make_unique<MemoryPreferences>();
 };
 
 class FileHarness : public Harness {
-public:
+  public:
     ISaveStore& Store() override { return file_->Store(); }
     IPreferences& Preferences() override { return file_->Preferences(); }
     void Reopen() override {
@@ -53,25 +53,34 @@ public:
         file_ = std::make_unique<SaveFile>(dir_ / "save.db");
     }
 
-private:
+  private:
     TempDir dir_;
     std::unique_ptr<SaveFile> file_ = std::make_unique<SaveFile>(dir_ / "save.db");
 };
 
 class StoreTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     std::unique_ptr<Harness> harness_ = GetParam() ? std::unique_ptr<Harness>(std::make_unique<FileHarness>())
                                                    : std::make_unique<MemoryHarness>();
     ISaveStore& Store() { return harness_->Store(); }
     IPreferences& Preferences() { return harness_->Preferences(); }
 };
 
-uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t Bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 TEST_P(StoreTest, ValuesComeBackExactAfterARestart) {
     const int ints[] = {0, 1, -1, INT_MIN, INT_MAX};
-    const float floats[] = {0.049999997f, -0.0f, 0.0f, FLT_TRUE_MIN, FLT_MIN * 0.5f, 3.4028235e38f, -1e-30f,
-                            std::numeric_limits<float>::infinity(), std::bit_cast<float>(0x7FC01234u)};
+    const float floats[] = {0.049999997f,
+                            -0.0f,
+                            0.0f,
+                            FLT_TRUE_MIN,
+                            FLT_MIN * 0.5f,
+                            3.4028235e38f,
+                            -1e-30f,
+                            std::numeric_limits<float>::infinity(),
+                            std::bit_cast<float>(0x7FC01234u)};
     for (size_t i = 0; i < std::size(ints); ++i) Store().SaveInt("i" + std::to_string(i), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i) Store().SaveFloat("f" + std::to_string(i), floats[i]);
     Store().SaveBool("yes", true);
@@ -81,7 +90,8 @@ TEST_P(StoreTest, ValuesComeBackExactAfterARestart) {
     harness_->Reopen();
 
     EXPECT_EQ(Store().LoadInt("i0", 9), 5);
-    for (size_t i = 1; i < std::size(ints); ++i) EXPECT_EQ(Store().LoadInt("i" + std::to_string(i), 9), ints[i]);
+    for (size_t i = 1; i < std::size(ints); ++i)
+        EXPECT_EQ(Store().LoadInt("i" + std::to_string(i), 9), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i)
         EXPECT_EQ(Bits(Store().LoadFloat("f" + std::to_string(i), 9.0f)), Bits(floats[i])) << floats[i];
     EXPECT_TRUE(Store().LoadBool("yes", false));
@@ -109,10 +119,13 @@ TEST_P(StoreTest, AnotherTypeLoadsTheDefaultWithAWarning) {
         const char* fragment;
     };
     const std::vector<Case> cases = {
-        {[&] { return Store().LoadInt("Coins", 7) == 7; }, "key \"Coins\" is stored as float, read as int: using the default 7"},
+        {[&] { return Store().LoadInt("Coins", 7) == 7; },
+         "key \"Coins\" is stored as float, read as int: using the default 7"},
         {[&] { return Store().LoadBool("Coins", true); }, "key \"Coins\" is stored as float, read as bool"},
-        {[&] { return Store().LoadFloat("Tutorial", 2.0f) == 2.0f; }, "key \"Tutorial\" is stored as bool, read as float"},
-        {[&] { return Preferences().GetInt("Volume", 3) == 3; }, "key \"Volume\" is stored as string, read as int"},
+        {[&] { return Store().LoadFloat("Tutorial", 2.0f) == 2.0f; },
+         "key \"Tutorial\" is stored as bool, read as float"},
+        {[&] { return Preferences().GetInt("Volume", 3) == 3; },
+         "key \"Volume\" is stored as string, read as int"},
     };
     for (const Case& c : cases) {
         eng::log::Capture capture;
@@ -232,7 +245,8 @@ TEST(MemorySaveStore, FloatKeyStoredAsIntIsNotCoerced) {
     MemorySaveStore store(Rows{{"Speed", 3}});
     eng::log::Capture capture;
     EXPECT_EQ(store.LoadFloat("Speed", 1.0f), 1.0f);
-    EXPECT_TRUE(capture.Contains(Level::Warning, "memory save store: key \"Speed\" is stored as int, read as float"));
+    EXPECT_TRUE(
+        capture.Contains(Level::Warning, "memory save store: key \"Speed\" is stored as int, read as float"));
 }
 
 }  // namespace

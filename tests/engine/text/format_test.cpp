@@ -29,14 +29,29 @@ TEST(FixedText, RoundsHalfAwayFromZeroOnTheExactBinaryValue) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {2.5, 0, "3"},        {12.5, 0, "13"},       {0.5, 0, "1"},        {-2.5, 0, "-3"},
-        {0.125, 2, "0.13"},   {-0.125, 2, "-0.13"},  {1.005, 2, "1.00"},   // stored as 1.00499999999999989...
-        {2.675, 2, "2.67"},   {1.0, 2, "1.00"},      {9.995, 2, "9.99"},   {9.9951, 2, "10.00"},
-        {99.5, 0, "100"},     {-0.001, 2, "0.00"},   {-0.0, 1, "0.0"},     {0.0, 0, "0"},
-        {1e-320, 3, "0.000"}, {123456789.0, 1, "123456789.0"},            {0.3, 20, "0.29999999999999998890"},
-        {std::numeric_limits<double>::infinity(), 2, "Infinity"},         {std::nan(""), 1, "NaN"},
+        {2.5, 0, "3"},
+        {12.5, 0, "13"},
+        {0.5, 0, "1"},
+        {-2.5, 0, "-3"},
+        {0.125, 2, "0.13"},
+        {-0.125, 2, "-0.13"},
+        {1.005, 2, "1.00"},  // stored as 1.00499999999999989...
+        {2.675, 2, "2.67"},
+        {1.0, 2, "1.00"},
+        {9.995, 2, "9.99"},
+        {9.9951, 2, "10.00"},
+        {99.5, 0, "100"},
+        {-0.001, 2, "0.00"},
+        {-0.0, 1, "0.0"},
+        {0.0, 0, "0"},
+        {1e-320, 3, "0.000"},
+        {123456789.0, 1, "123456789.0"},
+        {0.3, 20, "0.29999999999999998890"},
+        {std::numeric_limits<double>::infinity(), 2, "Infinity"},
+        {std::nan(""), 1, "NaN"},
     };
-    for (const Case& c : cases) EXPECT_EQ(eng::text::FixedText(c.value, c.decimals), c.text) << c.value << " F" << c.decimals;
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::text::FixedText(c.value, c.decimals), c.text) << c.value << " F" << c.decimals;
     // Floats are rounded on their own binary value: 0.125f is exact, 0.145f lies below the tie.
     EXPECT_EQ(eng::text::FixedText(static_cast<double>(0.125f), 2), "0.13");
     EXPECT_EQ(eng::text::FixedText(static_cast<double>(0.145f), 2), "0.14");
@@ -74,9 +89,11 @@ TEST(Format, PlaceholdersAndLiteralText) {
         {Format("{0:F} {0:f1}", 1.0 / 3.0), "0.33 0.3"},
         {Format("{0} {1} {2}", 0.1f, 0.1, -0.0f), "0.1 0.1 -0"},
         {Format("{0:F1} {1:F3}", 7, -2), "7.0 -2.000"},
-        {Format("{0} {1} {2}", -42, 18446744073709551615ull, static_cast<short>(5)), "-42 18446744073709551615 5"},
+        {Format("{0} {1} {2}", -42, 18446744073709551615ull, static_cast<short>(5)),
+         "-42 18446744073709551615 5"},
         {Format("{0}/{1}", true, false), "True/False"},
-        {Format("{0} {1} {2} {3}", std::string("str"), std::string_view("view"), "lit", 'x'), "str view lit x"},
+        {Format("{0} {1} {2} {3}", std::string("str"), std::string_view("view"), "lit", 'x'),
+         "str view lit x"},
         {Format("{0} {1} {2}", demo::Phase::Battle, demo::Phase::Result, demo::Plain::A), "Battle 2 4"},
         {Format("<sprite=0> x{0} <color=#FFCC00>{1}</color>", 5, "gold"),
          "<sprite=0> x5 <color=#FFCC00>gold</color>"},

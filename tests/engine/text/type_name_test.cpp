@@ -28,7 +28,8 @@ TEST(TypeName, ShortAndFullNames) {
     EXPECT_EQ(eng::text::TypeName<int>(), "int");
     EXPECT_EQ(eng::text::TypeName<unsigned long>(), "unsigned long");
     EXPECT_EQ((eng::text::TypeName<std::map<int, game::Box<int>>>().substr(0, 17)), "map<int, Box<int>");
-    EXPECT_EQ(&eng::text::TypeName<game::PlayerMoney>(), &eng::text::TypeName<game::PlayerMoney>()) << "cached";
+    EXPECT_EQ(&eng::text::TypeName<game::PlayerMoney>(), &eng::text::TypeName<game::PlayerMoney>())
+        << "cached";
 
     const game::Derived derived;
     const game::Base& base = derived;
