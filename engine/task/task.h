@@ -228,6 +228,16 @@ public:
     Guarded<std::decay_t<A>> await_transform(A&& awaitable) {
         return {std::forward<A>(awaitable), control_};
     }
+    // Engine types made awaitable elsewhere (scene operations): found by
+    // argument-dependent lookup of AsAwaitable.
+    template <class X>
+        requires(!EngineAwaitable<std::decay_t<X>>) && requires(X&& x) {
+            { AsAwaitable(std::forward<X>(x)) } -> EngineAwaitable;
+        }
+    auto await_transform(X&& x) {
+        using A = std::decay_t<decltype(AsAwaitable(std::forward<X>(x)))>;
+        return Guarded<A>{AsAwaitable(std::forward<X>(x)), control_};
+    }
     std::suspend_never await_transform(TieToLifetime tie) {
         Tie(control_, *tie.lifetime);
         return {};
