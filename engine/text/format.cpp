@@ -25,7 +25,7 @@ std::string FixedArgText(const FormatArg& arg, int decimals) {
         std::string operator()(long long v) const { return FixedText(v, decimals); }
         std::string operator()(unsigned long long v) const {
             std::string text = fmt::format("{}", v);
-            if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+            if (decimals > 0) text.append(1, '.').append(static_cast<size_t>(decimals), '0');
             return text;
         }
         std::string operator()(float v) const { return FixedText(static_cast<double>(v), decimals); }

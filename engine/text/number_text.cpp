@@ -88,7 +88,7 @@ std::string FixedText(double value, int decimals) {
 std::string FixedText(long long value, int decimals) {
     decimals = std::clamp(decimals, 0, 99);
     std::string text = fmt::format("{}", value);
-    if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+    if (decimals > 0) text.append(1, '.').append(static_cast<size_t>(decimals), '0');
     return text;
 }
 
