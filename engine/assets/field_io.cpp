@@ -151,7 +151,9 @@ bool LoadQuat(glm::quat& out, const json& j, LoadContext& ctx) {
     if (!(length > 1e-6f) || !std::isfinite(length)) {
         return ctx.Fail(fmt::format("quaternion {} has no direction", DescribeJson(j)));
     }
-    out = q / length;
+    // A written unit quaternion comes back bit for bit; only authored ones
+    // that are visibly off get normalised.
+    out = std::fabs(length - 1.0f) > 1e-6f ? q / length : q;
     return true;
 }
 
@@ -284,6 +286,16 @@ bool LoadBoundCall(BoundCall& out, const json& j, LoadContext& ctx) {
     }
     if (!AppContext::Get().BoundCalls().Has(call.className, call.method)) {
         return ctx.Fail(fmt::format("unknown bound call {}.{}", call.className, call.method));
+    }
+    // The call would find nothing to run on.
+    const ClassInfo* info = AppContext::Get().Classes().Find(call.className);
+    bool present = false;
+    for (const auto& c : call.target->AllComponents()) {
+        present = present || (!c->IsDestroyed() && info->isInstance(*c));
+    }
+    if (!present) {
+        auto scope = ctx.Name("target");
+        return ctx.Fail(fmt::format("\"{}\" has no {}", j["target"].get<std::string>(), call.className));
     }
     out = std::move(call);
     return true;
