@@ -5,6 +5,7 @@
 #include "engine/assets/fields.h"
 #include "engine/core/app_context.h"
 #include "engine/core/world.h"
+#include "engine/task/frame_awaits.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/events/event_callback.h"
@@ -14,7 +15,7 @@
 
 namespace toolbox {
 
-AppConfig::~AppConfig() { pending_.Dispose(); }
+AppConfig::~AppConfig() { lifetime_.Dispose(); }
 
 void AppConfig::Describe(eng::FieldVisitor& v) {
     eng::DataAsset::Describe(v);
@@ -41,26 +42,15 @@ void AppConfig::ConfigureAfterSceneLoaded() {
 }
 
 eng::task::Task<void> AppConfig::RunAfterSceneLoaded(eng::World& world) {
+    // The predicate reads this configuration: the chain ends with it.
+    co_await eng::task::TieTo(lifetime_);
     co_await CustomConfigureAfterSceneLoaded();
-    co_await FirstSceneActive(world);
+    // Read afresh at every test; exact, case-sensitive comparison.
+    co_await eng::task::WaitUntil([this, &world] { return world.Scenes().ActiveSceneName() == FirstSceneName; },
+                                  &world);
     auto game = ServiceLocator::GetService<Game>();
     if (!game) throw std::runtime_error("The Game service is registered empty");
     game->Initialize();
-}
-
-eng::task::Task<void> AppConfig::FirstSceneActive(eng::World& world) {
-    // Only the scheduler holds the completion source: if the world goes away
-    // first, the waiting coroutine is let go.
-    eng::task::Task<void> reached;
-    {
-        eng::task::TaskCompletionSource<void> source;
-        reached = source.GetTask();
-        pending_.Add(world.GetScheduler().WaitUntil(
-            // Read afresh at every test; exact, case-sensitive comparison.
-            [this, &world] { return world.Scenes().ActiveSceneName() == FirstSceneName; },
-            [source]() mutable { source.TrySetResult(); }));
-    }
-    co_await reached;
 }
 
 void RegisterConfigClasses(eng::AppContext& app) {

@@ -53,9 +53,8 @@ protected:
 
 private:
     eng::task::Task<void> RunAfterSceneLoaded(eng::World& world);
-    eng::task::Task<void> FirstSceneActive(eng::World& world);
 
-    eng::CompositeDisposable pending_;  // waits on the world's scheduler
+    eng::Lifetime lifetime_;  // ends the start-up chain if this goes first
 };
 
 // Registers the configuration classes (AppConfig) with the class registry,
