@@ -1,6 +1,7 @@
 #include "toolbox/config/service_locator.h"
 
 #include "engine/core/app_context.h"
+#include "engine/text/type_name.h"
 
 namespace toolbox {
 namespace {

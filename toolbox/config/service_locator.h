@@ -12,8 +12,6 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "engine/text/type_name.h"
-
 namespace eng {
 class World;
 }
