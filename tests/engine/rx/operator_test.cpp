@@ -32,7 +32,7 @@ Outcome RunPipe(const std::function<Observable<int>(Observable<int>)>& pipeline,
     return out;
 }
 
-TEST(Operators, ValueOperators) {
+TEST(RxOperators, ValueOperators) {
     using Pipe = std::function<Observable<int>(Observable<int>)>;
     struct Case {
         const char* name;
@@ -61,7 +61,7 @@ TEST(Operators, ValueOperators) {
     EXPECT_EQ(seen, 6);
 }
 
-TEST(Operators, FirstFiringDuringSubscribeLetsGoOfTheSource) {
+TEST(RxOperators, FirstFiringDuringSubscribeLetsGoOfTheSource) {
     ReplaySubject<int> replay;
     replay.OnNext(3);
     ReactiveProperty<int> property(4);
@@ -77,7 +77,7 @@ TEST(Operators, FirstFiringDuringSubscribeLetsGoOfTheSource) {
     EXPECT_EQ(got, (std::vector<int>{3, 4}));
 }
 
-TEST(Operators, TakeUntilFiringDuringADelivery) {
+TEST(RxOperators, TakeUntilFiringDuringADelivery) {
     Subject<int> source;
     Subject<std::string> stop;
     std::vector<std::string> log;
@@ -104,7 +104,7 @@ TEST(Operators, TakeUntilFiringDuringADelivery) {
     EXPECT_FALSE(already.HasObservers());
 }
 
-TEST(Operators, SwitchFollowsTheLatestInnerStream) {
+TEST(RxOperators, SwitchFollowsTheLatestInnerStream) {
     Subject<Observable<int>> outer;
     Subject<int> x, y;
     std::vector<int> got;
@@ -124,7 +124,7 @@ TEST(Operators, SwitchFollowsTheLatestInnerStream) {
     sub->Dispose();
 }
 
-TEST(Operators, MergeInterleavesAndCompletesWhenAllHave) {
+TEST(RxOperators, MergeInterleavesAndCompletesWhenAllHave) {
     Subject<int> a, b;
     std::vector<int> got;
     bool done = false;
@@ -140,7 +140,7 @@ TEST(Operators, MergeInterleavesAndCompletesWhenAllHave) {
     sub->Dispose();
 }
 
-TEST(Operators, ShareMakesOneUpstreamSubscription) {
+TEST(RxOperators, ShareMakesOneUpstreamSubscription) {
     Subject<int> source;
     int upstreamCalls = 0;
     auto shared = source.AsObservable().Do([&](int) { ++upstreamCalls; }).Share();
@@ -159,7 +159,7 @@ TEST(Operators, ShareMakesOneUpstreamSubscription) {
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "b2", "c3"}));
 }
 
-TEST(Operators, DisposingAChainAfterItsSourceIsGone) {
+TEST(RxOperators, DisposingAChainAfterItsSourceIsGone) {
     auto source = std::make_unique<Subject<int>>();
     auto other = std::make_unique<Subject<int>>();
     auto chain = source->AsObservable().Where([](int) { return true; }).Take(5).TakeUntil(other->AsObservable()).Share();
@@ -170,7 +170,7 @@ TEST(Operators, DisposingAChainAfterItsSourceIsGone) {
     sub->Dispose();
 }
 
-TEST(Operators, PipeAppliesAnyFunctionOfAStream) {
+TEST(RxOperators, PipeAppliesAnyFunctionOfAStream) {
     Subject<int> source;
     std::vector<int> got;
     auto doubled = [](const Observable<int>& s) { return s.Select([](int v) { return v * 2; }); };

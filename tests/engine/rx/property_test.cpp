@@ -16,7 +16,7 @@ using eng::rx::IReadOnlyReactiveProperty;
 using eng::rx::ReactiveCollection;
 using eng::rx::ReactiveProperty;
 
-TEST(ReactiveProperty, NewcomerGetsCurrentValueThenChanges) {
+TEST(RxProperty, NewcomerGetsCurrentValueThenChanges) {
     ReactiveProperty<int> coins(5);
     const IReadOnlyReactiveProperty<int>& view = coins.ReadOnly();
     std::vector<int> got;
@@ -29,7 +29,7 @@ TEST(ReactiveProperty, NewcomerGetsCurrentValueThenChanges) {
     EXPECT_EQ(view.Value(), 8);
 }
 
-TEST(ReactiveProperty, EqualValuesSayNothing) {
+TEST(RxProperty, EqualValuesSayNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float initial, set;
@@ -54,7 +54,7 @@ TEST(ReactiveProperty, EqualValuesSayNothing) {
 
 // Three observers; one of them assigns 2 when told 1. Every observer's last
 // value is the current one and nobody hears 1 after 2.
-TEST(ReactiveProperty, NestedAssignmentOvertakesTheOlderValue) {
+TEST(RxProperty, NestedAssignmentOvertakesTheOlderValue) {
     struct Case {
         int assigner;
         std::vector<std::string> expected;
@@ -81,7 +81,7 @@ TEST(ReactiveProperty, NestedAssignmentOvertakesTheOlderValue) {
     }
 }
 
-TEST(ReactiveProperty, AssignmentWhileHandingTheCurrentValueReachesEveryone) {
+TEST(RxProperty, AssignmentWhileHandingTheCurrentValueReachesEveryone) {
     ReactiveProperty<int> p(1);
     std::vector<std::string> log;
     p.Subscribe([&](const int& v) { log.push_back("A" + std::to_string(v)); });
@@ -92,7 +92,7 @@ TEST(ReactiveProperty, AssignmentWhileHandingTheCurrentValueReachesEveryone) {
     EXPECT_EQ(log, (std::vector<std::string>{"A1", "B1", "A2", "B2"}));
 }
 
-TEST(ReactiveProperty, HandlerExceptionKeepsValueAndSubscriptions) {
+TEST(RxProperty, HandlerExceptionKeepsValueAndSubscriptions) {
     ReactiveProperty<int> p(0);
     std::vector<int> got;
     p.Subscribe([&](const int& v) {
@@ -114,7 +114,7 @@ TEST(ReactiveProperty, HandlerExceptionKeepsValueAndSubscriptions) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(ReactiveProperty, StreamAndSubscriptionOutliveTheProperty) {
+TEST(RxProperty, StreamAndSubscriptionOutliveTheProperty) {
     auto p = std::make_unique<ReactiveProperty<int>>(1);
     auto stream = p->AsObservable();
     auto sub = stream.Subscribe([](const int&) {});
@@ -124,7 +124,7 @@ TEST(ReactiveProperty, StreamAndSubscriptionOutliveTheProperty) {
     late->Dispose();
 }
 
-TEST(ReactiveCollection, TellsAddsRemovesAndCounts) {
+TEST(RxCollection, TellsAddsRemovesAndCounts) {
     ReactiveCollection<std::string> items;
     std::vector<std::string> log;
     items.ObserveAdd().Subscribe([&](const std::string& s) { log.push_back("+" + s + std::to_string(items.Count())); });

@@ -20,7 +20,7 @@ struct Recorder {
     }
 };
 
-TEST(Subject, NestedPushNewcomerAndDisposalDuringDelivery) {
+TEST(RxSubject, NestedPushNewcomerAndDisposalDuringDelivery) {
     Subject<int> subject;
     Recorder rec;
     DisposablePtr c, d;
@@ -42,7 +42,7 @@ TEST(Subject, NestedPushNewcomerAndDisposalDuringDelivery) {
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"A1", "A2", "B2", "B1", "A3", "B3", "D3"}));
 }
 
-TEST(Subject, HandlerExceptionReachesPusherAndSubscriptionsKeepWorking) {
+TEST(RxSubject, HandlerExceptionReachesPusherAndSubscriptionsKeepWorking) {
     Subject<int> subject;
     Recorder rec;
     subject.Subscribe([&](const int& v) {
@@ -62,7 +62,7 @@ TEST(Subject, HandlerExceptionReachesPusherAndSubscriptionsKeepWorking) {
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"A1", "A2", "B2", "A5", "A1", "A3", "B3", "A4"}));
 }
 
-TEST(Subject, DisposingAfterTheSubjectIsGoneDoesNothing) {
+TEST(RxSubject, DisposingAfterTheSubjectIsGoneDoesNothing) {
     auto subject = std::make_unique<Subject<int>>();
     auto direct = subject->Subscribe([](const int&) {});
     auto viaStream = subject->AsObservable().Subscribe([](const int&) {});
@@ -74,7 +74,7 @@ TEST(Subject, DisposingAfterTheSubjectIsGoneDoesNothing) {
     late->Dispose();
 }
 
-TEST(Subject, DestroyedByItsOwnHandlerFinishesTheDelivery) {
+TEST(RxSubject, DestroyedByItsOwnHandlerFinishesTheDelivery) {
     auto subject = std::make_unique<Subject<int>>();
     int later = 0;
     subject->Subscribe([&](const int&) { subject.reset(); });
@@ -84,7 +84,7 @@ TEST(Subject, DestroyedByItsOwnHandlerFinishesTheDelivery) {
     EXPECT_EQ(subject, nullptr);
 }
 
-TEST(Subject, CompletionTellsEveryoneOnceAndEndsTheStream) {
+TEST(RxSubject, CompletionTellsEveryoneOnceAndEndsTheStream) {
     Subject<int> subject;
     std::vector<std::string> log;
     subject.Subscribe([&](const int& v) { log.push_back(std::to_string(v)); }, [&] { log.push_back("done"); });
@@ -97,7 +97,7 @@ TEST(Subject, CompletionTellsEveryoneOnceAndEndsTheStream) {
     EXPECT_FALSE(subject.HasObservers());
 }
 
-TEST(ReplaySubject, NewcomerHearsTheKeptValuesThenLiveOnes) {
+TEST(RxReplaySubject, NewcomerHearsTheKeptValuesThenLiveOnes) {
     struct Case {
         std::size_t bound;
         std::vector<int> expected;
@@ -117,7 +117,7 @@ TEST(ReplaySubject, NewcomerHearsTheKeptValuesThenLiveOnes) {
     }
 }
 
-TEST(ReplaySubject, ValuePushedDuringReplayReachesNewcomerOnceInOrder) {
+TEST(RxReplaySubject, ValuePushedDuringReplayReachesNewcomerOnceInOrder) {
     ReplaySubject<int> subject;
     subject.OnNext(1);
     subject.OnNext(2);
@@ -131,7 +131,7 @@ TEST(ReplaySubject, ValuePushedDuringReplayReachesNewcomerOnceInOrder) {
     EXPECT_EQ(old, (std::vector<int>{1, 2, 10}));
 }
 
-TEST(ReplaySubject, CompletedSubjectReplaysThenCompletes) {
+TEST(RxReplaySubject, CompletedSubjectReplaysThenCompletes) {
     ReplaySubject<int> subject;
     subject.OnNext(7);
     subject.OnCompleted();
@@ -141,7 +141,7 @@ TEST(ReplaySubject, CompletedSubjectReplaysThenCompletes) {
     sub->Dispose();
 }
 
-TEST(ReplaySubject, ExceptionDuringReplayLeavesNoSubscriber) {
+TEST(RxReplaySubject, ExceptionDuringReplayLeavesNoSubscriber) {
     ReplaySubject<int> subject;
     subject.OnNext(1);
     int calls = 0;

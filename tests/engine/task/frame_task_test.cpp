@@ -24,16 +24,19 @@ struct FrameMark {
     ~FrameMark() { log->push_back(name + " freed"); }
 };
 
-class TaskFrame : public eng::test::FrameFixture {};
+class TaskFrames : public eng::test::FrameFixture {};
 
-TEST_F(TaskFrame, WaitUntilIsFirstTestedNextFrame) {
+TEST_F(TaskFrames, WaitUntilIsFirstTestedNextFrame) {
     Frames tested;
     std::int64_t resumedAt = -1;
+    // The predicate is made outside the co_await expression: g++ 12 mishandles
+    // capturing lambdas inside one.
     auto body = [&]() -> Task<void> {
-        co_await eng::task::WaitUntil([&] {
+        auto third = [&] {
             tested.push_back(frame());
             return frame() >= 3;
-        });
+        };
+        co_await eng::task::WaitUntil(third);
         resumedAt = frame();
     };
     auto task = body();
@@ -46,20 +49,20 @@ TEST_F(TaskFrame, WaitUntilIsFirstTestedNextFrame) {
     // Asked during frame 6's per-frame stream: first tested in frame 7.
     tested.clear();
     Task<void> inner;
-    auto sub = eng::rx::EveryFrame(&world()).First().Subscribe([&](const float&) {
-        inner = [&]() -> Task<void> {
-            co_await eng::task::WaitUntil([&] {
-                tested.push_back(frame());
-                return true;
-            });
-        }();
-    });
+    auto waitOnce = [&]() -> Task<void> {
+        auto once = [&] {
+            tested.push_back(frame());
+            return true;
+        };
+        co_await eng::task::WaitUntil(once);
+    };
+    auto sub = eng::rx::EveryFrame(&world()).First().Subscribe([&](const float&) { inner = waitOnce(); });
     Step(2);
     EXPECT_EQ(tested, (Frames{7}));
     sub->Dispose();
 }
 
-TEST_F(TaskFrame, FrameAndTimeDelays) {
+TEST_F(TaskFrames, FrameAndTimeDelays) {
     struct Case {
         const char* name;
         float dt;
@@ -92,15 +95,16 @@ public:
     Task<void> Run() {
         co_await eng::task::TieTo(GetLifetime());
         FrameMark mark{log, "waiter"};
-        co_await eng::task::WaitUntil([this] {
+        auto isReady = [this] {
             log->push_back("tested by " + Object().Name());
             return *ready;
-        });
+        };
+        co_await eng::task::WaitUntil(isReady);
         log->push_back("resumed");
     }
 };
 
-TEST_F(TaskFrame, CoroutineOfADestroyedComponentIsNeverResumed) {
+TEST_F(TaskFrames, CoroutineOfADestroyedComponentIsNeverResumed) {
     Log log;
     bool ready = false;
     auto* waiter = Create("W")->AddComponent<Waiter>();
@@ -115,7 +119,7 @@ TEST_F(TaskFrame, CoroutineOfADestroyedComponentIsNeverResumed) {
     EXPECT_TRUE(task.IsAbandoned());
 }
 
-TEST_F(TaskFrame, AwaitsASceneOperation) {
+TEST_F(TaskFrames, AwaitsASceneOperation) {
     world().Scenes().SetBuildList({{"Menu", "Arena"}, "Menu"});
     world().Scenes().SetLoadLatencyFrames(2);
     Log log;

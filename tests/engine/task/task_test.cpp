@@ -51,7 +51,7 @@ Task<int> Echo(Log& log, Task<int> input) {
     co_return v + 1;
 }
 
-TEST(Task, HotStartAndInlineContinuation) {
+TEST(Tasks, HotStartAndInlineContinuation) {
     Log log;
     TaskCompletionSource<int> source;
     auto task = Echo(log, source.GetTask());
@@ -63,7 +63,7 @@ TEST(Task, HotStartAndInlineContinuation) {
     EXPECT_EQ(task.Result(), 42);
 }
 
-TEST(Task, AwaitingACompletedTaskDoesNotSuspend) {
+TEST(Tasks, AwaitingACompletedTaskDoesNotSuspend) {
     Log log;
     // Named: a coroutine lambda's captures live in the lambda object.
     auto body = [&]() -> Task<void> {
@@ -78,7 +78,7 @@ TEST(Task, AwaitingACompletedTaskDoesNotSuspend) {
     EXPECT_EQ(log, (Log{"after completed", "after result 3", "returned"}));
 }
 
-TEST(Task, ContinuesInsideASubjectDeliveryAfterLettingGoOfIt) {
+TEST(Tasks, ContinuesInsideASubjectDeliveryAfterLettingGoOfIt) {
     eng::rx::Subject<int> subject;
     Log log;
     eng::rx::Observable<int> noted([&](eng::rx::Observer<int> o) {
@@ -89,7 +89,8 @@ TEST(Task, ContinuesInsideASubjectDeliveryAfterLettingGoOfIt) {
         });
     });
     auto body = [&]() -> Task<int> {
-        const int v = co_await FirstValue(noted, [](int x) { return x > 1; });
+        auto aboveOne = [](int x) { return x > 1; };
+        const int v = co_await FirstValue(noted, aboveOne);
         log.push_back("got " + std::to_string(v));
         co_return v;
     };
@@ -102,7 +103,7 @@ TEST(Task, ContinuesInsideASubjectDeliveryAfterLettingGoOfIt) {
     EXPECT_EQ(task.Result(), 2);
 }
 
-TEST(Task, FirstValueOfAPropertyGoesOnWithoutSuspending) {
+TEST(Tasks, FirstValueOfAPropertyGoesOnWithoutSuspending) {
     eng::rx::ReactiveProperty<int> p(7);
     auto body = [&]() -> Task<int> {
         const int v = co_await FirstValue(p);
@@ -113,7 +114,7 @@ TEST(Task, FirstValueOfAPropertyGoesOnWithoutSuspending) {
     EXPECT_FALSE(p.HasObservers());
 }
 
-TEST(Task, FirstValueOfAStreamThatEndsFailsTheAwait) {
+TEST(Tasks, FirstValueOfAStreamThatEndsFailsTheAwait) {
     eng::rx::Subject<int> subject;
     auto body = [&]() -> Task<int> {
         const int v = co_await FirstValue(subject);
@@ -130,7 +131,7 @@ Task<void> Fails(TaskCompletionSource<void> gate) {
     throw std::runtime_error("broken");
 }
 
-TEST(Task, FailureGoesToTheAwaiterNotTheCompleter) {
+TEST(Tasks, FailureGoesToTheAwaiterNotTheCompleter) {
     FailureCatcher catcher;
     TaskCompletionSource<void> gate;
     Log log;
@@ -151,7 +152,7 @@ TEST(Task, FailureGoesToTheAwaiterNotTheCompleter) {
     EXPECT_TRUE(catcher.failures.empty());
 }
 
-TEST(Task, UnobservedFailureGoesToTheHandlerOnce) {
+TEST(Tasks, UnobservedFailureGoesToTheHandlerOnce) {
     FailureCatcher catcher;
     {
         TaskCompletionSource<void> gate;
@@ -168,7 +169,7 @@ TEST(Task, UnobservedFailureGoesToTheHandlerOnce) {
     EXPECT_EQ(catcher.failures.size(), 1u);
 }
 
-TEST(Task, DefaultFailureHandlerLogsAnError) {
+TEST(Tasks, DefaultFailureHandlerLogsAnError) {
     eng::log::Capture capture;
     {
         TaskCompletionSource<void> gate;
@@ -178,7 +179,7 @@ TEST(Task, DefaultFailureHandlerLogsAnError) {
     EXPECT_TRUE(capture.Contains(eng::log::Level::Error, "broken"));
 }
 
-TEST(Task, DroppedTaskKeepsRunning) {
+TEST(Tasks, DroppedTaskKeepsRunning) {
     Log log;
     TaskCompletionSource<int> source;
     Echo(log, source.GetTask());
@@ -186,7 +187,7 @@ TEST(Task, DroppedTaskKeepsRunning) {
     EXPECT_EQ(log, (Log{"echo start", "echo got 1"}));
 }
 
-TEST(Task, WhenAll) {
+TEST(Tasks, WhenAll) {
     Log log;
     auto waiter = [&](std::vector<Task<int>> tasks) -> Task<void> {
         const auto values = co_await WhenAll(std::move(tasks));
@@ -216,7 +217,7 @@ Task<void> WaitsOn(Log& log, std::string name, Task<void> inner) {
     log.push_back(name + " resumed");
 }
 
-TEST(Task, FramesAwaitingAnAbandonedTaskAreFreed) {
+TEST(Tasks, FramesAwaitingAnAbandonedTaskAreFreed) {
     Log log;
     {
         TaskCompletionSource<void> source;
@@ -226,7 +227,7 @@ TEST(Task, FramesAwaitingAnAbandonedTaskAreFreed) {
     EXPECT_EQ(log, (Log{"inner freed", "outer freed"}));
 }
 
-TEST(Task, TiedCoroutineIsNeverResumedAfterItsLifetimeEnds) {
+TEST(Tasks, TiedCoroutineIsNeverResumedAfterItsLifetimeEnds) {
     Log log;
     TaskCompletionSource<void> source;
     {
