@@ -3,7 +3,6 @@
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace eng::tween {
@@ -27,10 +26,6 @@ float OutBounce(float t) {
     return n * t * t + 0.984375f;
 }
 
-constexpr std::array<std::string_view, kEaseCount> kNames = {
-    "Linear",  "InQuad",    "OutQuad", "InOutQuad", "InCubic", "OutCubic",  "InOutCubic",
-    "InSine",  "OutSine",   "InOutSine", "InBack",  "OutBack", "InOutBack", "OutBounce",
-};
 }  // namespace
 
 float Evaluate(Ease ease, float t) {
@@ -75,14 +70,10 @@ float Evaluate(Ease ease, float t) {
 }
 
 std::string_view EaseName(Ease ease) {
-    const int i = static_cast<int>(ease);
-    return i >= 0 && i < kEaseCount ? kNames[static_cast<std::size_t>(i)] : std::string_view("?");
+    const std::string_view name = text::EnumName(ease);
+    return name.empty() ? std::string_view("?") : name;
 }
 
-std::optional<Ease> EaseFromName(std::string_view name) {
-    for (int i = 0; i < kEaseCount; ++i)
-        if (kNames[static_cast<std::size_t>(i)] == name) return static_cast<Ease>(i);
-    return std::nullopt;
-}
+std::optional<Ease> EaseFromName(std::string_view name) { return text::EnumFromName<Ease>(name); }
 
 }  // namespace eng::tween

@@ -1,0 +1,211 @@
+#include "engine/anim/animator.h"
+
+#include "engine/assets/fields.h"
+#include "engine/core/app_context.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng::anim {
+
+void Animator::SetController(ControllerPtr c) {
+    loadTried_ = true;
+    if (c) {
+        controller = c->name;
+        machine_.emplace(std::move(c));
+    } else {
+        machine_.reset();
+    }
+}
+
+StateMachine* Animator::Machine() {
+    if (!machine_ && !loadTried_) {
+        loadTried_ = true;
+        if (!controller.empty()) {
+            auto loaded = LoadAnimatorController(controller);
+            if (loaded)
+                machine_.emplace(loaded.Value());
+            else
+                log::Error("Animator on '{}': controller: {}", Object().Name(), loaded.Error().Text());
+        }
+    }
+    return machine_ ? &*machine_ : nullptr;
+}
+
+const AnimatorController* Animator::Controller() {
+    StateMachine* m = Machine();
+    return m ? &m->Controller() : nullptr;
+}
+
+ParameterValue* Animator::Find(std::string_view name, ParameterType type, std::string_view action) {
+    StateMachine* m = Machine();
+    if (!m) {
+        log::Warning("Animator on '{}': {} '{}' ignored: no controller", Object().Name(), action, name);
+        return nullptr;
+    }
+    const int index = m->Controller().FindParameter(name);
+    if (index < 0) {
+        log::Warning("Animator on '{}': {}: controller '{}' has no parameter '{}'", Object().Name(), action,
+                     m->Controller().name, name);
+        return nullptr;
+    }
+    ParameterValue& v = m->Value(index);
+    if (v.type != type) {
+        log::Warning("Animator on '{}': {}: parameter '{}' is a {}, not a {}", Object().Name(), action, name,
+                     ParameterTypeName(v.type), ParameterTypeName(type));
+        return nullptr;
+    }
+    return &v;
+}
+
+void Animator::Record(std::string_view name, const ParameterValue& value) {
+    GetWorld().GetModule<AnimationSystem>().RecordParameter(
+        {GetWorld().GetTime().FrameCount(), Object().Name(), std::string(name), value.Text()});
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    if (ParameterValue* v = Find(name, ParameterType::Bool, "SetBool"); v && v->b != value) {
+        v->b = value;
+        Record(name, *v);
+    }
+}
+
+void Animator::SetInteger(std::string_view name, int value) {
+    if (ParameterValue* v = Find(name, ParameterType::Int, "SetInteger"); v && v->i != value) {
+        v->i = value;
+        Record(name, *v);
+    }
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    ParameterValue* v = Find(name, ParameterType::Float, "SetFloat");
+    if (!v) return;
+    if (!std::isfinite(value)) {
+        log::Warning("Animator on '{}': SetFloat: '{}' refused the value {}", Object().Name(), name, value);
+        return;
+    }
+    if (v->f != value) {
+        v->f = value;
+        Record(name, *v);
+    }
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    if (ParameterValue* v = Find(name, ParameterType::Trigger, "SetTrigger"); v && !v->b) {
+        v->b = true;
+        Record(name, *v);
+    }
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    if (ParameterValue* v = Find(name, ParameterType::Trigger, "ResetTrigger"); v && v->b) {
+        v->b = false;
+        Record(name, *v);
+    }
+}
+
+bool Animator::GetBool(std::string_view name) {
+    ParameterValue* v = Find(name, ParameterType::Bool, "GetBool");
+    return v && v->b;
+}
+
+int Animator::GetInteger(std::string_view name) {
+    ParameterValue* v = Find(name, ParameterType::Int, "GetInteger");
+    return v ? v->i : 0;
+}
+
+float Animator::GetFloat(std::string_view name) {
+    ParameterValue* v = Find(name, ParameterType::Float, "GetFloat");
+    return v ? v->f : 0.0f;
+}
+
+bool Animator::IsTriggerSet(std::string_view name) {
+    ParameterValue* v = Find(name, ParameterType::Trigger, "IsTriggerSet");
+    return v && v->b;
+}
+
+std::string_view Animator::CurrentState() {
+    StateMachine* m = Machine();
+    return m ? std::string_view(m->Controller().states[static_cast<std::size_t>(m->State())].name) : std::string_view();
+}
+
+double Animator::NormalizedTime() {
+    StateMachine* m = Machine();
+    return m ? m->NormalizedTime() : 0.0;
+}
+
+void Animator::Play(std::string_view state) {
+    StateMachine* m = Machine();
+    if (!m) return;
+    const int index = m->Controller().FindState(state);
+    if (index < 0) {
+        log::Warning("Animator on '{}': Play: controller '{}' has no state '{}'", Object().Name(),
+                     m->Controller().name, state);
+        return;
+    }
+    m->Play(index);
+}
+
+void Animator::Advance(float dt) {
+    StateMachine* m = Machine();
+    if (!m || !IsActiveAndEnabled()) return;
+    StepReport report;
+    m->Advance(dt, report);
+    World& world = GetWorld();
+    auto& system = world.GetModule<AnimationSystem>();
+    const int64_t frame = world.GetTime().FrameCount();
+    const auto& states = m->Controller().states;
+    if (report.toState >= 0)
+        system.RecordState({frame, Object().Name(), states[static_cast<std::size_t>(report.fromState)].name,
+                            states[static_cast<std::size_t>(report.toState)].name});
+    const std::string state = states[static_cast<std::size_t>(m->State())].name;
+    const auto& calls = AppContext::Get().BoundCalls();
+    for (const FiredEvent& e : report.events) {
+        // An earlier event may have switched this animator off or destroyed it.
+        if (IsDestroyed() || !IsActiveAndEnabled()) break;
+        int receivers = 0;
+        world.Guarded("animation event", [&] { receivers = calls.InvokeOnObject(Object(), e.event->method); });
+        system.RecordEvent({frame, Object().Name(), state, e.event->method, e.normalizedTime, receivers});
+        if (receivers == 0 && missingReceivers_.insert(e.event->method).second)
+            log::Error("Animator on '{}': event '{}' in state '{}' of controller '{}' has no receiver on the object",
+                       Object().Name(), e.event->method, state, m->Controller().name);
+    }
+}
+
+void Animator::Describe(FieldVisitor& v) {
+    Component::Describe(v);
+    v.Field("controller", controller);
+}
+
+void Animator::OnCreated() {
+    Machine();
+    GetWorld().GetModule<AnimationSystem>().Register(*this);
+}
+
+// ---------------------------------------------------------------------------
+
+AnimationSystem::AnimationSystem(World& world) : world_(&world) {
+    system_ = world.AddSystem(FrameStage::Animation, 0, [this](float dt) { Update(dt); });
+}
+
+void AnimationSystem::Register(Animator& animator) {
+    for (const auto& a : animators_)
+        if (a.Get() == &animator) return;
+    animators_.emplace_back(&animator);
+}
+
+void AnimationSystem::Update(float dt) {
+    std::erase_if(animators_, [](const Handle<Animator>& a) { return !a; });
+    // Animators created by an event start next frame.
+    const auto snapshot = animators_;
+    for (const auto& handle : snapshot)
+        if (Animator* a = handle.Get()) a->Advance(dt);
+}
+
+void RegisterAnimClasses(AppContext& context) {
+    context.Classes().RegisterComponent<Animator>("Animator");
+}
+
+}  // namespace eng::anim

@@ -1,0 +1,125 @@
+#pragma once
+// The Animator component: parameters by name over a controller, advanced in
+// the animation stage of each frame. Clip events call a method by name on
+// the components of the animator's object (the bound-call registry). An
+// inactive or disabled animator neither advances nor fires.
+
+#include "engine/anim/state_machine.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+class World;
+class AppContext;
+}
+
+namespace eng::anim {
+
+class Animator : public Component {
+public:
+    // The controller's name under assets/animators/.
+    const std::string& ControllerName() const { return controller; }
+    // Uses a controller from code (drops the current state and values).
+    void SetController(ControllerPtr controller);
+    // Null when none is set or it failed to load.
+    const AnimatorController* Controller();
+
+    // Setting an unknown parameter, or one of another type, logs a warning
+    // naming it and changes nothing.
+    void SetBool(std::string_view name, bool value);
+    void SetInteger(std::string_view name, int value);
+    void SetFloat(std::string_view name, float value);
+    // Stays pending until a transition consumes it or ResetTrigger clears it.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+
+    bool GetBool(std::string_view name);
+    int GetInteger(std::string_view name);
+    float GetFloat(std::string_view name);
+    bool IsTriggerSet(std::string_view name);
+
+    // "" when there is no controller.
+    std::string_view CurrentState();
+    bool IsInState(std::string_view state) { return CurrentState() == state; }
+    double NormalizedTime();
+    // Jumps to a state at its start; an unknown one logs a warning.
+    void Play(std::string_view state);
+
+    // Advances by dt (the animation system calls this).
+    void Advance(float dt);
+
+    void Describe(FieldVisitor& v) override;
+    void OnCreated() override;
+
+private:
+    StateMachine* Machine();
+    ParameterValue* Find(std::string_view name, ParameterType type, std::string_view action);
+    void Record(std::string_view name, const ParameterValue& value);
+
+    std::string controller;
+    std::optional<StateMachine> machine_;
+    bool loadTried_ = false;
+    std::set<std::string, std::less<>> missingReceivers_;  // reported once each
+};
+
+struct ParameterChange {
+    int64_t frame = 0;
+    std::string object;
+    std::string parameter;
+    std::string value;  // ParameterValue::Text()
+};
+
+struct EventFired {
+    int64_t frame = 0;
+    std::string object;
+    std::string state;
+    std::string method;
+    float normalizedTime = 0.0f;
+    int receivers = 0;  // components whose method ran
+};
+
+struct StateChange {
+    int64_t frame = 0;
+    std::string object;
+    std::string from;
+    std::string to;
+};
+
+// Per world: advances the animators (in creation order) as the animation
+// system, and records what they did.
+class AnimationSystem {
+public:
+    explicit AnimationSystem(World& world);
+    AnimationSystem(AnimationSystem&&) = delete;
+
+    void Register(Animator& animator);
+    void Update(float dt);
+
+    const std::vector<ParameterChange>& ParameterChanges() const { return parameterChanges_; }
+    const std::vector<EventFired>& EventsFired() const { return eventsFired_; }
+    const std::vector<StateChange>& StateChanges() const { return stateChanges_; }
+
+    void RecordParameter(ParameterChange c) { parameterChanges_.push_back(std::move(c)); }
+    void RecordEvent(EventFired e) { eventsFired_.push_back(std::move(e)); }
+    void RecordState(StateChange s) { stateChanges_.push_back(std::move(s)); }
+
+private:
+    World* world_;
+    DisposablePtr system_;
+    std::vector<Handle<Animator>> animators_;
+    std::vector<ParameterChange> parameterChanges_;
+    std::vector<EventFired> eventsFired_;
+    std::vector<StateChange> stateChanges_;
+};
+
+void RegisterAnimClasses(AppContext& context);
+
+}  // namespace eng::anim

@@ -1,0 +1,63 @@
+#include "engine/render/renderer.h"
+
+#include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+
+namespace eng::render {
+
+void MeshFilter::SetSharedMesh(MeshPtr m) {
+    shared_ = std::move(m);
+    own_.reset();
+}
+
+Mesh& MeshFilter::GetMesh() {
+    if (!own_) {
+        own_ = shared_ ? std::make_shared<Mesh>(*shared_) : std::make_shared<Mesh>();
+        own_->SetName((shared_ ? shared_->Name() : std::string("Mesh")) + " (own)");
+    }
+    return *own_;
+}
+
+void MeshFilter::Describe(FieldVisitor& v) {
+    Component::Describe(v);
+    v.Field("mesh", mesh);
+}
+
+void MeshFilter::OnCreated() {
+    if (shared_ || mesh.empty()) return;
+    shared_ = BuiltinMesh(mesh);
+    if (!shared_)
+        log::Error("MeshFilter on '{}': unknown mesh '{}' (known: Cube, Sphere, Cylinder, Capsule, Plane)",
+                   Object().Name(), mesh);
+}
+
+void Renderer::SetSharedMaterial(Material* shared) {
+    material = shared;
+    own_.reset();
+}
+
+Material& Renderer::GetMaterial() {
+    if (!own_) {
+        own_ = material ? material->Copy() : std::make_unique<Material>();
+        if (!material) own_->SetName("Default");
+    }
+    return *own_;
+}
+
+Color Renderer::GetColor(std::string_view name) const {
+    const Material* m = CurrentMaterial();
+    return m ? m->GetColor(name) : Color::White();
+}
+
+float Renderer::GetFloat(std::string_view name) const {
+    const Material* m = CurrentMaterial();
+    return m ? m->GetFloat(name) : 0.0f;
+}
+
+void Renderer::Describe(FieldVisitor& v) {
+    Component::Describe(v);
+    v.Field("material", material);
+}
+
+}  // namespace eng::render

@@ -1,0 +1,100 @@
+#include "engine/assets/fields.h"
+#include "engine/core/app_context.h"
+#include "engine/log/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/effects.h"
+#include "engine/render/render_classes.h"
+#include "engine/render/renderer.h"
+#include "tests/support/frame_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace eng;
+using namespace eng::render;
+
+class RendererTest : public test::FrameFixture {
+protected:
+    RendererTest() { RegisterRenderClasses(AppContext::Get()); }
+};
+
+TEST_F(RendererTest, RendererCopiesItsMaterialOnFirstAccess) {
+    Material shared;
+    shared.SetName("Red");
+    shared.SetColor({1, 0, 0, 1});
+    shared.SetFloat("_Progress", 0.25f);
+
+    auto* a = Create("A")->AddComponent<Renderer>();
+    auto* b = Create("B")->AddComponent<Renderer>();
+    a->SetSharedMaterial(&shared);
+    b->SetSharedMaterial(&shared);
+    EXPECT_EQ(a->CurrentMaterial(), &shared);
+    EXPECT_EQ(a->GetColor(), (Color{1, 0, 0, 1}));
+
+    a->SetFloat("_Progress", 0.75f);
+    a->SetColor({0, 1, 0, 1});
+    EXPECT_TRUE(a->HasOwnMaterial());
+    EXPECT_NE(a->CurrentMaterial(), &shared);
+    EXPECT_EQ(a->CurrentMaterial()->Name(), "Red");
+    EXPECT_EQ(a->GetFloat("_Progress"), 0.75f);
+    EXPECT_EQ(a->GetColor(), (Color{0, 1, 0, 1}));
+    // The asset and the other renderer keep the authored values.
+    EXPECT_EQ(shared.GetFloat("_Progress"), 0.25f);
+    EXPECT_EQ(b->GetColor(), (Color{1, 0, 0, 1}));
+    EXPECT_FALSE(b->HasOwnMaterial());
+
+    Material& own = a->GetMaterial();
+    EXPECT_EQ(&own, &a->GetMaterial());  // one copy
+    a->SetSharedMaterial(&shared);
+    EXPECT_FALSE(a->HasOwnMaterial());
+
+    auto* bare = Create("C")->AddComponent<Renderer>();
+    EXPECT_EQ(bare->GetColor(), Color::White());
+    bare->SetColor("_Emission", {0, 0, 1, 1});
+    EXPECT_EQ(bare->GetColor("_Emission"), (Color{0, 0, 1, 1}));
+    EXPECT_TRUE(bare->IsVisible());
+    bare->SetEnabled(false);
+    EXPECT_FALSE(bare->IsVisible());
+}
+
+TEST_F(RendererTest, MeshFilterCopiesItsMeshOnFirstWrite) {
+    SceneObject* o = Create("Box");
+    o->SetActive(false);
+    auto* filter = static_cast<MeshFilter*>(o->AddComponent("MeshFilter"));
+    ASSERT_NE(filter, nullptr);
+    *FindField<std::string>(*filter, "mesh") = "Cube";
+    o->SetActive(true);
+    ASSERT_EQ(filter->SharedMesh(), BuiltinMesh("Cube"));
+    EXPECT_EQ(filter->CurrentMesh(), BuiltinMesh("Cube").get());
+
+    const glm::vec3 lifted[1] = {{0, 9, 0}};
+    filter->GetMesh().WriteVertices(0, lifted);
+    EXPECT_TRUE(filter->HasOwnCopy());
+    EXPECT_EQ(filter->CurrentMesh()->Positions()[0], lifted[0]);
+    EXPECT_NE(BuiltinMesh("Cube")->Positions()[0], lifted[0]);
+    EXPECT_EQ(&filter->GetMesh(), filter->CurrentMesh());
+
+    log::Capture capture;
+    SceneObject* bad = Create("Teapot");
+    bad->SetActive(false);
+    auto* f = bad->AddComponent<MeshFilter>();
+    *FindField<std::string>(*f, "mesh") = "Teapot";
+    bad->SetActive(true);
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "unknown mesh 'Teapot'"));
+    EXPECT_EQ(f->CurrentMesh(), nullptr);
+}
+
+TEST_F(RendererTest, ClassesAreRegisteredWithTheirBases) {
+    const auto& classes = AppContext::Get().Classes();
+    for (const char* name : {"MeshFilter", "Renderer", "Camera", "VirtualCamera", "FollowCamera", "ParticleEffect",
+                             "FloatingText", "FeedbackPlayer"})
+        EXPECT_NE(classes.Find(name), nullptr) << name;
+    EXPECT_TRUE(classes.IsA<VirtualCamera>("FollowCamera"));
+    EXPECT_TRUE(classes.IsA<DataAsset>("Material"));
+    EXPECT_TRUE(classes.IsA<Feedback>("ScalePunchFeedback"));
+    EXPECT_TRUE(AppContext::Get().BoundCalls().Has("FeedbackPlayer", "Play"));
+    EXPECT_EQ(kFlashLayer, 9);
+}
+
+}  // namespace
