@@ -38,7 +38,10 @@ std::string DescribeJson(const json& value) {
     std::string text = value.dump();
     constexpr std::size_t kMax = 40;
     if (text.size() > kMax) {
-        text.resize(kMax);
+        std::size_t cut = kMax;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
         text += "...";
     }
     return text;

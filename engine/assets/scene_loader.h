@@ -27,6 +27,9 @@ namespace eng::assets {
 // A scene that fails to load is left empty: nothing of it is built, the error
 // is logged, and the load reports failure.
 void InstallSceneLoader(World& world);
+// InstallSceneLoader, and the build list from assets/build.json; false (after
+// logging why) when the build list cannot be read.
+bool SetUpScenes(World& world);
 
 // The scene file's roots, built into `scene` (created hooks run for active
 // objects before it returns). On error nothing is built.

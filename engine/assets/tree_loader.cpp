@@ -274,6 +274,11 @@ void InstallSceneLoader(World& world) {
     });
 }
 
+bool SetUpScenes(World& world) {
+    InstallSceneLoader(world);
+    return world.Scenes().LoadBuildListFile(AssetPath("build.json").string());
+}
+
 // ---------------------------------------------------------------------------
 // Templates
 

@@ -143,5 +143,24 @@ TEST_F(SceneTest, LiveTreesCloneWithInnerReferencesRemapped) {
     EXPECT_EQ(copy->GetTransform().LocalPosition(), hero->GetTransform().LocalPosition());
 }
 
+TEST_F(SceneTest, BuildListScenesLoadThroughTheInstalledLoader) {
+    World other;
+    ASSERT_TRUE(assets::SetUpScenes(other));
+    ASSERT_TRUE(other.Boot());
+    ASSERT_NE(other.Scenes().ActiveScene(), nullptr);
+    EXPECT_EQ(other.Scenes().ActiveScene()->Name(), "Basic");
+    EXPECT_EQ(other.Scenes().ActiveScene()->RootObjects().size(), 3u);
+
+    // A scene whose file is missing completes as failed, with the file named.
+    auto op = other.Scenes().LoadSceneAsync(1, LoadMode::Additive);
+    other.Frame(1.0f / 60);
+    other.Frame(1.0f / 60);
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->Failed());
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "scenes/Missing.json: file not found"));
+    EXPECT_EQ(other.Scenes().SceneCount(), 2);
+    EXPECT_EQ(other.Scenes().SceneAt(1)->ObjectCount(), 0);
+}
+
 }  // namespace
 }  // namespace assets_test
