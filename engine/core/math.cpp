@@ -37,13 +37,15 @@ glm::vec3 ToEuler(const glm::quat& q) {
     const glm::vec3 r = q * kRight;
     const glm::vec3 u = q * kUp;
     const float sp = glm::clamp(-f.y, -1.0f, 1.0f);
-    const float pitch = std::asin(sp) * kRadToDeg;
+    // atan2 keeps precision near straight up or down, where asin loses it.
+    float pitch = std::atan2(-f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kRadToDeg;
     float yaw;
     float roll;
     if (std::abs(sp) > 0.99999f) {
         // Straight up or down: yaw and roll turn about the same axis; keep it all in yaw.
         yaw = std::atan2(-r.z, r.x) * kRadToDeg;
         roll = 0.0f;
+        pitch = sp > 0.0f ? 90.0f : -90.0f;
     } else {
         yaw = std::atan2(f.x, f.z) * kRadToDeg;
         roll = std::atan2(r.y, u.y) * kRadToDeg;

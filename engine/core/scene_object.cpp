@@ -52,24 +52,32 @@ Component* SceneObject::AddComponent(std::string_view className, std::string* er
 
 void SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hookFlags) {
     Component& c = *component;
-    const ClassInfo* info = AppContext::Get().Classes().Find(std::type_index(typeid(c)));
-    if (info && !info->required.empty()) {
+    const ClassRegistry& classes = AppContext::Get().Classes();
+    const ClassInfo* info = classes.Find(std::type_index(typeid(c)));
+    // A class's requirements include its bases' (theirs first).
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* k = info; k && chain.size() < 64; k = classes.Find(k->baseType)) {
+        chain.insert(chain.begin(), k);
+        if (k->baseType == k->type) break;
+    }
+    if (info) {
         // Guards against classes that require each other.
         auto& inProgress = world_->requiredInProgress_;
         inProgress.push_back(info);
-        for (const std::string& name : info->required) {
-            const ClassInfo* req = AppContext::Get().Classes().Find(name);
-            if (!req || !req->isComponent) {
-                log::Error("Component '{}' requires '{}', which is not a registered component class", info->name,
-                           name);
-                continue;
+        for (const ClassInfo* k : chain)
+            for (const std::string& name : k->required) {
+                const ClassInfo* req = classes.Find(name);
+                if (!req || !req->isComponent) {
+                    log::Error("Component '{}' requires '{}', which is not a registered component class", k->name,
+                               name);
+                    continue;
+                }
+                if (std::find(inProgress.begin(), inProgress.end(), req) != inProgress.end()) continue;
+                const bool present = std::any_of(components_.begin(), components_.end(), [&](const auto& existing) {
+                    return !existing->destroyed_ && req->isInstance(*existing);
+                });
+                if (!present) AddComponent(name);
             }
-            if (std::find(inProgress.begin(), inProgress.end(), req) != inProgress.end()) continue;
-            const bool present = std::any_of(components_.begin(), components_.end(), [&](const auto& existing) {
-                return !existing->destroyed_ && req->isInstance(*existing);
-            });
-            if (!present) AddComponent(name);
-        }
         inProgress.pop_back();
     }
     c.object_ = this;

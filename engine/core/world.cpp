@@ -515,7 +515,10 @@ void World::Frame(float dt) {
         RunStepHooks(time_.fixedDt_);
     }
     // A backlog beyond the bound is dropped rather than carried into a spiral.
-    if (IsDue(time_.accumulator_, fixed)) time_.accumulator_ = std::fmod(time_.accumulator_, fixed);
+    if (IsDue(time_.accumulator_, fixed)) {
+        time_.accumulator_ = std::fmod(time_.accumulator_, fixed);
+        if (IsDue(time_.accumulator_, fixed)) time_.accumulator_ = 0.0;
+    }
     // 4
     RunSystems(FrameStage::Input, dt);
     // 5

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "engine/log/log.h"
+#include "tests/support/frame_fixture.h"
+
+namespace eng {
+namespace {
+
+using test::FrameFixture;
+class CoreTransform : public FrameFixture {};
+
+void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST_F(CoreTransform, WorldPoseFollowsTheHierarchy) {
+    Transform& parent = Create("P")->GetTransform();
+    Transform& child = Create("C", &parent.Object())->GetTransform();
+    parent.SetLocalPosition({10, 0, 0});
+    parent.SetLocalRotation(FromEuler({0, 90, 0}));
+    parent.SetLocalScale({2, 2, 2});
+    child.SetLocalPosition({0, 0, 1});
+    ExpectNear(child.Position(), {12, 0, 0});
+    ExpectNear(child.Forward(), kRight);
+    ExpectNear(child.LossyScale(), {2, 2, 2});
+    ExpectNear(child.InverseTransformPoint(child.TransformPoint({1, 2, 3})), {1, 2, 3});
+    child.SetPosition({10, 5, 0});
+    ExpectNear(child.LocalPosition(), {0, 2.5f, 0});
+    child.LookAt({10, 5, 10});
+    ExpectNear(child.Forward(), kForward);
+}
+
+TEST_F(CoreTransform, VersionMovesWithAnyWorldPoseChange) {
+    Transform& root = Create("R")->GetTransform();
+    Transform& mid = Create("M", &root.Object())->GetTransform();
+    Transform& leaf = Create("L", &mid.Object())->GetTransform();
+    Transform& other = Create("O")->GetTransform();
+    const uint64_t leafBefore = leaf.Version();
+    const uint64_t otherBefore = other.Version();
+    root.SetLocalPosition({1, 0, 0});
+    EXPECT_NE(leaf.Version(), leafBefore);
+    EXPECT_EQ(other.Version(), otherBefore);
+    const uint64_t v = leaf.Version();
+    leaf.SetParent(&other, false);
+    EXPECT_NE(leaf.Version(), v);
+    const uint64_t v2 = leaf.Version();
+    other.SetLocalRotation(FromEuler({0, 10, 0}));
+    EXPECT_NE(leaf.Version(), v2);
+}
+
+TEST_F(CoreTransform, ReparentKeepsWorldPoseOrLocalPose) {
+    Transform& a = Create("A")->GetTransform();
+    Transform& b = Create("B")->GetTransform();
+    Transform& c = Create("C")->GetTransform();
+    b.SetPosition({5, 0, 0});
+    b.SetRotation(FromEuler({0, 90, 0}));
+    c.SetPosition({1, 2, 3});
+    c.SetParent(&b);  // keeps the world pose
+    ExpectNear(c.Position(), {1, 2, 3});
+    EXPECT_EQ(b.ChildCount(), 1);
+    c.SetParent(&a, false);  // keeps the local values
+    ExpectNear(c.Position(), c.LocalPosition());
+    EXPECT_EQ(b.ChildCount(), 0);
+    c.SetParent(nullptr);
+    EXPECT_EQ(c.Parent(), nullptr);
+    std::vector<std::string> roots;
+    for (SceneObject* o : scene().RootObjects()) roots.push_back(o->Name());
+    EXPECT_EQ(roots, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(CoreTransform, ReparentUnderOwnDescendantIsRefused) {
+    log::Capture capture;
+    Transform& a = Create("A")->GetTransform();
+    Transform& b = Create("B", &a.Object())->GetTransform();
+    EXPECT_FALSE(a.SetParent(&b));
+    EXPECT_FALSE(a.SetParent(&a));
+    EXPECT_EQ(b.Parent(), &a);
+    EXPECT_EQ(capture.Count(log::Level::Error), 2);
+}
+
+TEST_F(CoreTransform, ReparentUnderInactiveParentDeactivates) {
+    SceneObject* off = Create("Off");
+    off->SetActive(false);
+    SceneObject* mover = Create("Mover");
+    Record(mover);
+    Step();
+    log.Clear();
+    mover->GetTransform().SetParent(&off->GetTransform());
+    EXPECT_FALSE(mover->ActiveInHierarchy());
+    Step();
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"1 Mover enabled-changed"}));
+}
+
+}  // namespace
+}  // namespace eng
