@@ -1,6 +1,8 @@
 #include "engine/input/screen.h"
 
+#include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 
 #include <cmath>
 
@@ -24,6 +26,10 @@ std::string_view ScreenOrientationName(ScreenOrientation o) {
     return "?";
 }
 
+Screen::Screen(World& world) : world_(&world) {
+    world.GetModule<render::Viewport>().SetSize(float(width_), float(height_));
+}
+
 void Screen::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) {
         log::Error("screen size {}x{} rejected: both sides must be positive", width, height);
@@ -31,6 +37,7 @@ void Screen::SetSize(int width, int height) {
     }
     width_ = width;
     height_ = height;
+    if (world_) world_->GetModule<render::Viewport>().SetSize(float(width_), float(height_));
 }
 
 void Screen::SetSafeArea(PixelRect area) {

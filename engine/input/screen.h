@@ -1,6 +1,7 @@
 #pragma once
 // The screen of one world: pixel size, safe area, orientation and density.
 // The window host keeps it current; headless, tests and the runner set it.
+// Set the size here rather than on the render viewport, which follows it.
 
 #include "engine/input/pixel_rect.h"
 
@@ -23,8 +24,10 @@ std::string_view ScreenOrientationName(ScreenOrientation o);
 
 class Screen {
 public:
+    // Standalone (tests of the screen alone) or a world's, which also keeps
+    // the world's render viewport at the screen's size.
     Screen() = default;
-    explicit Screen(World&) {}
+    explicit Screen(World& world);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -50,6 +53,7 @@ public:
     void SetDpi(float dpi);
 
 private:
+    World* world_ = nullptr;
     int width_ = 1080;
     int height_ = 1920;
     bool safeAreaSet_ = false;

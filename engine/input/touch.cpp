@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 
 #include <glm/geometric.hpp>
 
@@ -50,6 +51,7 @@ const Finger* Touch::FindFinger(int id) const {
 
 Ray Touch::ScreenPointToRay(glm::vec2 p) const {
     if (ray_) return ray_(p);
+    if (render::Camera* main = render::Camera::Main(world_)) return main->ScreenPointToRay(p);
     return Ray{{p.x, p.y, 0.0f}, {0.0f, 0.0f, 1.0f}};
 }
 

@@ -52,8 +52,9 @@ public:
     void SetOverUiTest(std::function<bool(glm::vec2)> test) { overUi_ = std::move(test); }
     bool IsOverUI(glm::vec2 screenPoint) const { return overUi_ && overUi_(screenPoint); }
 
-    // The ray from the main camera through a screen point; the rendering side
-    // installs it. Without one, a ray straight along +z from the point.
+    // The ray from the main camera through a screen point. A provider set
+    // here replaces the camera (scripted input); with neither, a ray along +z
+    // from the point on the z = 0 plane.
     void SetRayProvider(std::function<Ray(glm::vec2)> provider) { ray_ = std::move(provider); }
     Ray GetRay(const Finger& finger) const;
     Ray ScreenPointToRay(glm::vec2 screenPoint) const;

@@ -1,7 +1,9 @@
 #include "engine/core/app_context.h"
 #include "engine/core/world.h"
 #include "engine/input/touch.h"
+#include "engine/input/screen.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,21 @@ TEST_F(TouchTest, OverUiAndRayComeFromTheirProviders) {
     EXPECT_FALSE(touch.FindFinger(1)->IsOverUI());
     EXPECT_TRUE(touch.FindFinger(1)->StartedOverUI());
     EXPECT_EQ(touch.GetRay(*touch.FindFinger(2)).origin, glm::vec3(150, 0, -10));
+}
+
+TEST_F(TouchTest, RayGoesThroughTheMainCamera) {
+    world.GetModule<Screen>().SetSize(1000, 2000);
+    SceneObject* cam = world.CreateObject("Camera");
+    cam->AddComponent<render::Camera>();
+    cam->GetTransform().SetPosition({0, 5, -10});
+    touch.InjectDown(1, 500, 1000);  // the screen's centre
+    touch.InjectDown(2, 1000, 1000);
+    Frame();
+    const Ray centre = touch.GetRay(*touch.FindFinger(1));
+    EXPECT_NEAR(centre.direction.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(centre.direction.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(centre.origin.y, 5.0f, 1e-4f);
+    EXPECT_GT(touch.GetRay(*touch.FindFinger(2)).direction.x, 0.1f) << "right edge looks right";
 }
 
 TEST_F(TouchTest, HandlersComeAndGo) {
