@@ -34,8 +34,10 @@ public:
 
     DisposablePtr Subscribe(Observer<T> observer) const {
         if (!observer.next) observer.next = [](const T&) {};
-        if (!subscribe_) return EmptyDisposable();
-        return (*subscribe_)(std::move(observer));
+        // Held: the subscribe function may drop this observable's last copy.
+        auto subscribe = subscribe_;
+        if (!subscribe) return EmptyDisposable();
+        return (*subscribe)(std::move(observer));
     }
     DisposablePtr Subscribe(std::function<void(const T&)> onNext, std::function<void()> onCompleted = {}) const {
         return Subscribe(Observer<T>{std::move(onNext), std::move(onCompleted)});
@@ -365,9 +367,9 @@ Observable<T> Observable<T>::Share() const {
             return EmptyDisposable();
         }
         const auto id = state->list->Add(std::move(o));
-        auto leave = MakeDisposable([weak = std::weak_ptr<State>(state), id] {
-            auto s = weak.lock();
-            if (!s) return;
+        // Subscribers hold the sharing strongly: a temporary shared stream keeps working.
+        auto leave = MakeDisposable([state, id] {
+            auto s = state;
             s->list->Remove(id);
             if (--s->subscribers == 0) {
                 auto connection = std::exchange(s->connection, nullptr);
@@ -375,13 +377,9 @@ Observable<T> Observable<T>::Share() const {
             }
         });
         if (++state->subscribers == 1) {
-            std::weak_ptr<State> weak = state;
-            auto connection = src.Subscribe(Observer<T>{[weak](const T& v) {
-                                                            if (auto s = weak.lock()) s->list->Deliver(v);
-                                                        },
-                                                        [weak] {
-                                                            auto s = weak.lock();
-                                                            if (!s) return;
+            auto connection = src.Subscribe(Observer<T>{[state](const T& v) { state->list->Deliver(v); },
+                                                        [state] {
+                                                            auto s = state;
                                                             s->completed = true;
                                                             s->connection = nullptr;
                                                             s->list->Complete();

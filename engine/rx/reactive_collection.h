@@ -22,7 +22,8 @@ public:
     // Inserts at the end, then tells the add stream (the element is already
     // in the collection), then the count stream.
     void Add(T item) {
-        auto& s = *state_;
+        auto state = state_;  // a handler may destroy the collection
+        auto& s = *state;
         s.items.push_back(std::move(item));
         const T added = s.items.back();
         s.added.OnNext(added);
@@ -30,7 +31,8 @@ public:
     }
     // Removes the first element equal to `item`; false when there is none.
     bool Remove(const T& item) {
-        auto& s = *state_;
+        auto state = state_;
+        auto& s = *state;
         auto it = std::find(s.items.begin(), s.items.end(), item);
         if (it == s.items.end()) return false;
         T removed = std::move(*it);

@@ -62,7 +62,10 @@ public:
         return *this;
     }
 
-    DisposablePtr Subscribe(Observer<T> observer) const override { return SubscribeTo(state_, std::move(observer)); }
+    DisposablePtr Subscribe(Observer<T> observer) const override {
+        auto state = state_;  // the handler may destroy this property
+        return SubscribeTo(state, std::move(observer));
+    }
     using IReadOnlyReactiveProperty<T>::Subscribe;
 
     Observable<T> AsObservable() const override {

@@ -104,7 +104,10 @@ public:
     std::size_t BufferedCount() const { return list_->buffer.size(); }
     bool HasObservers() const { return list_->LiveCount() > 0; }
 
-    DisposablePtr Subscribe(Observer<T> observer) const { return SubscribeTo(list_, std::move(observer)); }
+    DisposablePtr Subscribe(Observer<T> observer) const {
+        auto list = list_;  // a replaying handler may destroy this subject
+        return SubscribeTo(list, std::move(observer));
+    }
     DisposablePtr Subscribe(std::function<void(const T&)> onNext, std::function<void()> onCompleted = {}) const {
         return Subscribe(Observer<T>{std::move(onNext), std::move(onCompleted)});
     }

@@ -157,6 +157,13 @@ TEST(RxOperators, ShareMakesOneUpstreamSubscription) {
     c->Dispose();
     EXPECT_EQ(upstreamCalls, 3);
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "b2", "c3"}));
+
+    // A shared stream used as a temporary keeps its subscriber hearing.
+    auto d = source.AsObservable().Share().Subscribe([&](const int& v) { log.push_back("d" + std::to_string(v)); });
+    source.OnNext(4);
+    d->Dispose();
+    EXPECT_FALSE(source.HasObservers());
+    EXPECT_EQ(log.back(), "d4");
 }
 
 TEST(RxOperators, DisposingAChainAfterItsSourceIsGone) {
