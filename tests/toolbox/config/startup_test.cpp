@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,11 +13,13 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/task/task.h"
+#include "engine/text/enum_name.h"
 #include "toolbox/config/app_config.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/persistence/preferences_persistency.h"
 #include "toolbox/state/game.h"
+#include "toolbox/state/lifecycle_events.h"
 
 namespace toolbox {
 namespace {
@@ -73,7 +76,7 @@ protected:
 
     // Boots a world over the data folder `dataCase`; returns the frame at
     // which the state left Initializing, if it did within `frames` frames.
-    std::optional<int64_t> Boot(const std::string& dataCase, int frames = 120) {
+    std::optional<int64_t> Boot(const std::string& dataCase, int frames = 120, std::function<void()> afterBoot = {}) {
         eng::AppContext::ResetForTests();
         eng::AppContext::Get().SetAssetsRoot("tests/toolbox/config/data/" + dataCase);
         eng::AppContext::Get().Classes().Register<TestConfig, AppConfig>("TestConfig");
@@ -89,6 +92,7 @@ protected:
         ServiceLocator::AttachStartupHooks(*world);
         world->Boot();
         log.push_back("booted");
+        if (afterBoot) afterBoot();
 
         std::optional<int64_t> initialized;
         auto game = ServiceLocator::GetService<Game>();
@@ -147,6 +151,31 @@ TEST_F(StartupTest, GameStartsAtTheFrameTheFirstSceneIsSeenActive) {
         EXPECT_EQ(unobserved, c.unobserved);
         world.reset();
     }
+}
+
+TEST_F(StartupTest, FirstLevelLoadEndsInTheMenuWithinItsCompletion) {
+    // A level sequence: loads on LoadingLevel and reports the completion.
+    std::vector<std::string> states;
+    eng::CompositeDisposable subs;
+    auto afterBoot = [&] {
+        auto game = ServiceLocator::GetService<Game>();
+        world->Scenes().SetLoadLatencyFrames(3);
+        subs.Add(ServiceLocator::GetService<EventBus>()->AsObservable<AfterGameStateChanged>().Subscribe(
+            [this, game, &states](const AfterGameStateChanged& e) {
+                states.push_back(std::to_string(world->GetTime().FrameCount()) + " " +
+                                 std::string(eng::text::EnumName(e.NewState)));
+                if (e.NewState == GameState::LoadingLevel)
+                    world->Scenes().LoadSceneAsync(1)->OnCompleted([game] { game->CompleteLevelLoading(); });
+            }));
+    };
+    EXPECT_EQ(Boot("exact", 120, afterBoot), 1);
+    for (int i = 0; i < 5; ++i) world->Frame(1.0f / 60.0f);
+    // Subscribed before the game's own wait: hears the completion, then the menu.
+    EXPECT_EQ(states, (std::vector<std::string>{"1 Initializing", "1 LoadingLevel", "4 LevelLoadingComplete",
+                                                "4 MainMenu"}));
+    EXPECT_EQ(ServiceLocator::GetService<Game>()->CurrentState(), GameState::MainMenu);
+    EXPECT_EQ(world->Scenes().ActiveSceneName(), "Level01");
+    subs.Dispose();
 }
 
 TEST_F(StartupTest, BrokenConfigurationIsReportedAndTheBlankOneUsed) {
