@@ -351,6 +351,7 @@ void BulletWorld::SetKinematic(Id id, bool kinematic) {
     // Bullet sorts static, kinematic and dynamic objects when they are added:
     // leave the world and come back with the same group and mask.
     RemoveBodyObject(b);
+    bool wasKinematic = b.state.kinematic;
     b.state.kinematic = kinematic;
     int flags = b.rb->getCollisionFlags();
     if (kinematic) {
@@ -361,6 +362,11 @@ void BulletWorld::SetKinematic(Id id, bool kinematic) {
         b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
     } else {
         b.rb->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        // The velocity derived from the last kinematic move is not the body's own.
+        if (wasKinematic) {
+            b.rb->setLinearVelocity(btVector3(0, 0, 0));
+            b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
         b.rb->forceActivationState(ACTIVE_TAG);
         b.rb->setDeactivationTime(0);
     }
@@ -460,6 +466,8 @@ bool BulletWorld::MoveTo(Id id, const Pose& pose) {
     if (!b.state.kinematic) b.rb->activate(true);
     return true;
 }
+
+std::optional<Pose> BulletWorld::PendingMove(Id id) const { return B(id).pendingMove; }
 
 void BulletWorld::Sleep(Id id) {
     Body& b = B(id);
@@ -645,6 +653,7 @@ void BulletWorld::SetColliderBody(Id id, Id body) {
 
 void BulletWorld::SetColliderPose(Id id, const Pose& pose) {
     Collider& c = C(id);
+    if (c.pose.position == pose.position && c.pose.rotation == pose.rotation) return;
     c.pose = pose;
     if (c.Solid()) {
         Body& b = B(c.state.body);
@@ -1062,6 +1071,49 @@ std::vector<QueryHitId> BulletWorld::SphereCast(const glm::vec3& origin, float r
     for (auto& [id, h] : cb.best) hits.push_back(h);
     SortHits(hits);
     return hits;
+}
+
+std::optional<QueryHitId> BulletWorld::SweepCapsuleStatic(const glm::vec3& from, const glm::vec3& to, float radius,
+                                                          float height, uint32_t layerMask) {
+    if (!Finite(from) || !Finite(to) || !std::isfinite(radius) || !std::isfinite(height) || radius <= 0) return {};
+    float length = glm::length(to - from);
+    if (length == 0.0f) return {};
+    Flush();
+    btCapsuleShape capsule(radius, std::max(0.0f, height - 2 * radius));
+    struct Callback : btCollisionWorld::ConvexResultCallback {
+        const BulletWorld* world;
+        uint32_t mask;
+        std::optional<QueryHitId> best;
+        float length;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() != kColliderObject) return false;
+            auto* c = static_cast<const Collider*>(o->getUserPointer());
+            return !c->state.trigger && c->state.body == 0 && ((mask >> c->state.layer) & 1u);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            auto* c = static_cast<const Collider*>(r.m_hitCollisionObject->getUserPointer());
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            float d = r.m_hitFraction * length;
+            if (!best || d < best->distance || (d == best->distance && c->id < best->collider)) {
+                QueryHitId hit;
+                hit.collider = c->id;
+                hit.point = ToGlm(r.m_hitPointLocal);
+                hit.normal = ToGlm(n.length2() > 0 ? n.normalized() : n);
+                hit.distance = d;
+                best = hit;
+            }
+            return m_closestHitFraction;
+        }
+    } cb;
+    cb.world = this;
+    cb.mask = layerMask;
+    cb.length = length;
+    world_->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), ToBt(from)),
+                            btTransform(btQuaternion::getIdentity(), ToBt(to)), cb);
+    return cb.best;
 }
 
 std::vector<Id> BulletWorld::Overlap(btCollisionShape& shape, const Pose& pose, uint32_t layerMask,

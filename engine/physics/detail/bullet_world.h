@@ -123,6 +123,7 @@ public:
     // Kinematic: target of the next step (velocity follows); dynamic: placed there
     // at the start of the next step. Dropped while out of the world.
     bool MoveTo(Id body, const Pose& pose);
+    std::optional<Pose> PendingMove(Id body) const;
     void Sleep(Id body);
     void WakeUp(Id body);
     bool IsSleeping(Id body) const;
@@ -161,6 +162,9 @@ public:
                                     uint32_t layerMask, TriggerPolicy policy);
     std::vector<QueryHitId> SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                        float maxDistance, uint32_t layerMask, TriggerPolicy policy);
+    // Nearest hit of an upright capsule swept from -> to against static solids.
+    std::optional<QueryHitId> SweepCapsuleStatic(const glm::vec3& from, const glm::vec3& to, float radius,
+                                                 float height, uint32_t layerMask);
     std::vector<Id> OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask, TriggerPolicy policy);
     std::vector<Id> OverlapCapsule(const glm::vec3& a, const glm::vec3& b, float radius, uint32_t layerMask,
                                    TriggerPolicy policy);

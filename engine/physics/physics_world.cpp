@@ -1,0 +1,397 @@
+#include "engine/physics/physics_world.h"
+
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/detail/bullet_world.h"
+#include "engine/physics/rigidbody.h"
+
+#include <cmath>
+
+namespace eng::physics {
+
+namespace {
+
+bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
+
+bool IsBelow(const Transform& t, const Transform& ancestor) {
+    for (const Transform* p = &t; p; p = p->Parent())
+        if (p == &ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<detail::BulletWorld>()) {
+    subscriptions_.Add(world_.Scenes().SceneReplaced().Connect([this](Scene&) { FreshWorld(); }));
+    subscriptions_.Add(world_.AddSystem(FrameStage::PhysicsSimulate, 0, [this](float dt) { Simulate(dt); }));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    subscriptions_.Dispose();
+    // Components may outlive the module during world teardown.
+    for (auto& [id, c] : colliders_) c->Attach(nullptr, 0);
+    for (auto& [id, b] : bodies_) b->Attach(nullptr, 0);
+}
+
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.GetModule<PhysicsWorld>(); }
+
+void PhysicsWorld::FreshWorld() {
+    std::vector<Collider*> colliders;
+    std::vector<Rigidbody*> bodies;
+    for (auto& [id, c] : colliders_) colliders.push_back(c);
+    for (auto& [id, b] : bodies_) bodies.push_back(b);
+    for (Collider* c : colliders) c->Attach(nullptr, 0);
+    for (Rigidbody* b : bodies) b->Attach(nullptr, 0);
+    colliders_.clear();
+    bodies_.clear();
+    byBulletId_.clear();
+    bullet_ = std::make_unique<detail::BulletWorld>();
+    bullet_->SetGravity(gravity_);
+    bullet_->SetQueriesHitTriggers(queriesHitTriggers_);
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b)
+            if ((ignored_[static_cast<size_t>(a)] >> b) & 1u) bullet_->SetLayersCollide(a, b, false);
+    // Survivors (none after an ordinary replacing load) join the new world.
+    for (Rigidbody* b : bodies)
+        if (!b->IsDestroyed()) Add(*b);
+    for (Collider* c : colliders)
+        if (!c->IsDestroyed()) Add(*c);
+}
+
+void PhysicsWorld::SetGravity(glm::vec3 gravity) {
+    if (!Finite(gravity)) {
+        log::Error("physics: gravity ({}, {}, {}) is not finite; kept the previous one", gravity.x, gravity.y,
+                   gravity.z);
+        return;
+    }
+    gravity_ = gravity;
+    bullet_->SetGravity(gravity);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        log::Error("physics: IgnoreLayerCollision({}, {}): layers are 0..31", a, b);
+        return;
+    }
+    auto set = [&](int x, int y) {
+        uint32_t bit = 1u << y;
+        auto& row = ignored_[static_cast<size_t>(x)];
+        row = ignore ? (row | bit) : (row & ~bit);
+    };
+    set(a, b);
+    set(b, a);
+    bullet_->SetLayersCollide(a, b, !ignore);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (ignored_[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) {
+    queriesHitTriggers_ = hit;
+    bullet_->SetQueriesHitTriggers(hit);
+}
+
+int PhysicsWorld::StepCount() const { return bullet_->StepCount(); }
+
+// --- registration ------------------------------------------------------------
+
+namespace {
+// The nearest registered body on the object or an ancestor, skipping one.
+Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
+    for (const Transform* t = &c.Object().GetTransform(); t; t = t->Parent())
+        for (Rigidbody* b : t->Object().GetComponents<Rigidbody>())
+            if (b != skip && !b->IsDestroyed() && b->IsCreated()) return b;
+    return nullptr;
+}
+}  // namespace
+
+void PhysicsWorld::Add(Rigidbody& b) {
+    if (b.BodyId() != 0) return;
+    Transform& t = b.Object().GetTransform();
+    detail::Pose pose = WorldPose(t);
+    if (!Finite(pose.position) || !Finite(pose.rotation)) pose = {};
+    detail::Id id = bullet_->CreateBody(b.State(), pose);
+    b.Attach(this, id);
+    b.seenVersion = t.Version();
+    bullet_->SetVelocity(id, b.storedVelocity);
+    bullet_->SetAngularVelocity(id, b.storedAngularVelocity);
+    bodies_[b.Id()] = &b;
+    bullet_->SetBodyInWorld(id, b.Object().ActiveInHierarchy());
+    RehomeColliders(&b, false);
+}
+
+void PhysicsWorld::Remove(Rigidbody& b) {
+    if (b.BodyId() == 0) return;
+    RehomeColliders(&b, true);
+    bullet_->DestroyBody(b.BodyId());
+    bodies_.erase(b.Id());
+    b.Attach(nullptr, 0);
+}
+
+void PhysicsWorld::RehomeColliders(Rigidbody* body, bool leaving) {
+    const Transform& root = body->Object().GetTransform();
+    for (auto& [id, c] : colliders_) {
+        if (!IsBelow(c->Object().GetTransform(), root)) continue;
+        Rigidbody* owner = OwnerOf(*c, leaving ? body : nullptr);
+        if (owner && owner->BodyId() == 0) owner = nullptr;
+        if (owner == c->owner) continue;
+        c->owner = owner;
+        bullet_->SetColliderBody(c->ColliderId(), owner ? owner->BodyId() : 0);
+        c->seenVersion = 0;  // re-pose against the new owner at the next flush
+    }
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.ColliderId() != 0) return;
+    Rigidbody* owner = OwnerOf(c, nullptr);
+    if (owner && owner->BodyId() == 0) Add(*owner);
+    if (owner && owner->BodyId() == 0) owner = nullptr;
+    detail::BulletWorld::ColliderState state;
+    state.shape = c.Shape();
+    state.shape.scale = c.Object().GetTransform().LossyScale();
+    state.trigger = c.IsTrigger();
+    state.layer = c.Object().Layer();
+    state.body = owner ? owner->BodyId() : 0;
+    detail::Id id = bullet_->CreateCollider(state);
+    c.Attach(this, id);
+    c.owner = owner;
+    c.seenScale = state.shape.scale;
+    c.seenVersion = 0;
+    colliders_[c.Id()] = &c;
+    byBulletId_[id] = &c;
+    PoseCollider(c);
+    bullet_->SetColliderInWorld(id, c.IsActiveAndEnabled());
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (c.ColliderId() == 0) return;
+    bullet_->DestroyCollider(c.ColliderId());
+    byBulletId_.erase(c.ColliderId());
+    colliders_.erase(c.Id());
+    c.Attach(nullptr, 0);
+    c.owner = nullptr;
+}
+
+Collider* PhysicsWorld::FindCollider(uint64_t id) const {
+    auto it = byBulletId_.find(id);
+    return it == byBulletId_.end() ? nullptr : it->second;
+}
+
+// --- the step --------------------------------------------------------------------
+
+void PhysicsWorld::FlushBodies() {
+    for (auto& [id, b] : bodies_) {
+        if (!bullet_->BodyInWorld(b->BodyId())) continue;
+        const Transform& t = b->Object().GetTransform();
+        uint64_t version = t.Version();
+        if (version == b->seenVersion) continue;
+        b->seenVersion = version;
+        detail::Pose pose = WorldPose(t);
+        if (!Finite(pose.position) || !Finite(pose.rotation)) {
+            log::Error("physics: \"{}\" has a non-finite pose; its body keeps the last one", b->Object().Name());
+            continue;
+        }
+        // A kinematic body moved by its transform sweeps there (pushing bodies).
+        if (b->IsKinematic()) bullet_->MoveTo(b->BodyId(), pose);
+        else bullet_->SetBodyPose(b->BodyId(), pose);
+    }
+}
+
+void PhysicsWorld::FlushColliders(bool triggersOnly) {
+    for (auto& [id, c] : colliders_) {
+        if (triggersOnly && !c->IsTrigger()) continue;
+        if (c->Object().GetTransform().Version() != c->seenVersion) PoseCollider(*c);
+    }
+}
+
+void PhysicsWorld::PoseCollider(Collider& c) {
+    const Transform& t = c.Object().GetTransform();
+    c.seenVersion = t.Version();
+    glm::vec3 scale = t.LossyScale();
+    detail::Pose pose = WorldPose(t);
+    if (!Finite(pose.position) || !Finite(pose.rotation) || !Finite(scale)) {
+        log::Error("physics: \"{}\" has a non-finite pose; its collider keeps the last one", c.Object().Name());
+        return;
+    }
+    if (scale != c.seenScale) {
+        c.seenScale = scale;
+        detail::ShapeDef shape = c.Shape();
+        shape.scale = scale;
+        bullet_->SetColliderShape(c.ColliderId(), shape);
+    }
+    if (c.owner && !c.IsTrigger()) {
+        if (&c.owner->Object() == &c.Object()) {
+            bullet_->SetColliderPose(c.ColliderId(), {});
+            return;
+        }
+        const Transform& bt = c.owner->Object().GetTransform();
+        glm::quat inv = glm::inverse(bt.Rotation());
+        detail::Pose rel{inv * (pose.position - bt.Position()), glm::normalize(inv * pose.rotation)};
+        bullet_->SetColliderPose(c.ColliderId(), rel);
+    } else {
+        bullet_->SetColliderPose(c.ColliderId(), pose);
+    }
+}
+
+void PhysicsWorld::Flush() {
+    FlushBodies();
+    FlushColliders(false);
+    bullet_->Flush();
+}
+
+void PhysicsWorld::WriteBack() {
+    for (auto& [id, b] : bodies_) {
+        detail::Id body = b->BodyId();
+        bool moved = b->movedKinematic;
+        b->movedKinematic = false;
+        if (!bullet_->BodyInWorld(body)) continue;
+        if (b->IsKinematic() ? !moved : bullet_->IsSleeping(body)) continue;
+        detail::Pose pose = bullet_->BodyPose(body);
+        Transform& t = b->Object().GetTransform();
+        t.SetPositionAndRotation(pose.position, pose.rotation);
+        b->seenVersion = t.Version();
+    }
+}
+
+void PhysicsWorld::DispatchTriggers() {
+    std::vector<detail::TriggerEvent> events = bullet_->UpdateTriggers();
+    for (const detail::TriggerEvent& e : events) {
+        // Looked up again for each entry: an earlier handler may have
+        // destroyed, disabled or deactivated either side.
+        Collider* trigger = FindCollider(e.trigger);
+        Collider* other = FindCollider(e.other);
+        if (!trigger || !other || !trigger->InWorld() || !other->InWorld()) continue;
+        SceneObject& object = trigger->Object();
+        world_.Guarded(e.entered ? "TriggerEntered" : "TriggerLeft", [&] {
+            (e.entered ? trigger->TriggerEntered() : trigger->TriggerLeft()).Emit(*other);
+        });
+        for (size_t i = 0; i < object.AllComponents().size(); ++i) {
+            Component* c = object.AllComponents()[i].get();
+            if (c->IsDestroyed() || !c->IsCreated() || !c->Enabled()) continue;
+            if (!FindCollider(e.other)) break;
+            world_.Guarded(e.entered ? "OnTriggerEntered" : "OnTriggerLeft", [&] {
+                if (e.entered) c->OnTriggerEntered(*other);
+                else c->OnTriggerLeft(*other);
+            });
+        }
+    }
+}
+
+void PhysicsWorld::Simulate(float dt) {
+    if (!std::isfinite(dt) || dt <= 0) {
+        log::Error("physics: step of {} s refused", dt);
+        return;
+    }
+    FlushBodies();
+    FlushColliders(false);
+    bullet_->Step(dt);
+    WriteBack();
+    FlushColliders(true);
+    DispatchTriggers();
+}
+
+// --- queries --------------------------------------------------------------------
+
+std::vector<RaycastHit> PhysicsWorld::Hits(const std::vector<detail::QueryHitId>& ids) const {
+    std::vector<RaycastHit> hits;
+    hits.reserve(ids.size());
+    for (const detail::QueryHitId& h : ids)
+        if (Collider* c = FindCollider(h.collider)) hits.push_back({c, h.point, h.normal, h.distance});
+    return hits;
+}
+
+std::vector<Collider*> PhysicsWorld::Colliders(const std::vector<uint64_t>& ids) const {
+    std::vector<Collider*> out;
+    out.reserve(ids.size());
+    for (uint64_t id : ids)
+        if (Collider* c = FindCollider(id)) out.push_back(c);
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                uint32_t layerMask, TriggerPolicy policy) {
+    auto all = RaycastAll(origin, direction, maxDistance, layerMask, policy);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                 uint32_t layerMask, TriggerPolicy policy) {
+    Flush();
+    return Hits(bullet_->Raycast(origin, direction, maxDistance, layerMask, policy));
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                   float maxDistance, uint32_t layerMask, TriggerPolicy policy) {
+    auto all = SphereCastAll(origin, radius, direction, maxDistance, layerMask, policy);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction,
+                                                    float maxDistance, uint32_t layerMask, TriggerPolicy policy) {
+    Flush();
+    return Hits(bullet_->SphereCast(origin, radius, direction, maxDistance, layerMask, policy));
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radius, uint32_t layerMask,
+                                                   TriggerPolicy policy) {
+    Flush();
+    return Colliders(bullet_->OverlapSphere(center, radius, layerMask, policy));
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(glm::vec3 point0, glm::vec3 point1, float radius,
+                                                    uint32_t layerMask, TriggerPolicy policy) {
+    Flush();
+    return Colliders(bullet_->OverlapCapsule(point0, point1, radius, layerMask, policy));
+}
+
+}  // namespace eng::physics
+
+namespace eng::physics {
+
+void PhysicsWorld::Refresh(Collider& c) {
+    if (c.ColliderId() == 0) return;
+    detail::ShapeDef shape = c.Shape();
+    shape.scale = c.seenScale;
+    bullet_->SetColliderShape(c.ColliderId(), shape);
+    bullet_->SetColliderTrigger(c.ColliderId(), c.IsTrigger());
+    c.seenVersion = 0;
+}
+
+void PhysicsWorld::LayerChanged(Collider& c) {
+    if (c.ColliderId()) bullet_->SetColliderLayer(c.ColliderId(), c.Object().Layer());
+}
+
+void PhysicsWorld::LayerChanged(Rigidbody& b) {
+    if (b.BodyId()) bullet_->SetBodyLayer(b.BodyId(), b.Object().Layer());
+}
+
+void PhysicsWorld::ActiveChanged(Collider& c) {
+    if (c.ColliderId() == 0) return;
+    bool in = c.IsActiveAndEnabled();
+    if (in) PoseCollider(c);
+    bullet_->SetColliderInWorld(c.ColliderId(), in);
+}
+
+void PhysicsWorld::ActiveChanged(Rigidbody& b) {
+    if (b.BodyId() == 0) return;
+    bool in = b.Object().ActiveInHierarchy();
+    if (in) {
+        // Back where its object is now, with the velocities it kept.
+        const Transform& t = b.Object().GetTransform();
+        detail::Pose pose = WorldPose(t);
+        if (Finite(pose.position) && Finite(pose.rotation)) bullet_->SetBodyPose(b.BodyId(), pose);
+        b.seenVersion = t.Version();
+    }
+    bullet_->SetBodyInWorld(b.BodyId(), in);
+}
+
+}  // namespace eng::physics

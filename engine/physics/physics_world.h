@@ -1,0 +1,129 @@
+#pragma once
+// The per-world physics module: one Bullet world (fresh at every replacing
+// scene load, shared by additive ones), gravity, the layer collision matrix,
+// queries, and the fixed-step system that flushes transforms, simulates,
+// writes poses back and dispatches trigger entries and exits.
+
+#include "engine/core/disposable.h"
+#include "engine/physics/query.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace eng {
+class World;
+}
+
+namespace eng::physics {
+
+class Collider;
+class Rigidbody;
+namespace detail {
+class BulletWorld;
+}
+
+// Far enough for any level; queries need a finite length.
+inline constexpr float kMaxQueryDistance = 1.0e5f;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The world's module (made on first use).
+    static PhysicsWorld& Of(World& world);
+
+    glm::vec3 Gravity() const { return gravity_; }
+    void SetGravity(glm::vec3 gravity);
+
+    // The 32 x 32 layer matrix; everything collides at first.
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    // What TriggerPolicy::UseGlobal means; true ("hit triggers") by default.
+    bool QueriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool hit);
+
+    // Queries flush changed transforms and colliders first. All-hit results go
+    // by distance, then collider id; overlaps by collider id.
+    std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance = kMaxQueryDistance,
+                                      uint32_t layerMask = kAllLayers, TriggerPolicy policy = TriggerPolicy::UseGlobal);
+    std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance = kMaxQueryDistance,
+                                       uint32_t layerMask = kAllLayers,
+                                       TriggerPolicy policy = TriggerPolicy::UseGlobal);
+    // A sphere swept from origin; colliders it starts inside are not hits.
+    std::optional<RaycastHit> SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
+                                         float maxDistance = kMaxQueryDistance, uint32_t layerMask = kAllLayers,
+                                         TriggerPolicy policy = TriggerPolicy::UseGlobal);
+    std::vector<RaycastHit> SphereCastAll(glm::vec3 origin, float radius, glm::vec3 direction,
+                                          float maxDistance = kMaxQueryDistance, uint32_t layerMask = kAllLayers,
+                                          TriggerPolicy policy = TriggerPolicy::UseGlobal);
+    // Touching counts; any gap does not.
+    std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                                         TriggerPolicy policy = TriggerPolicy::UseGlobal);
+    std::vector<Collider*> OverlapCapsule(glm::vec3 point0, glm::vec3 point1, float radius,
+                                          uint32_t layerMask = kAllLayers,
+                                          TriggerPolicy policy = TriggerPolicy::UseGlobal);
+
+    // One fixed step of dt: flush, simulate, write back, triggers. The frame
+    // loop calls it through the PhysicsSimulate system; tests may call it.
+    void Simulate(float dt);
+    // Steps taken by the current Bullet world.
+    int StepCount() const;
+    // Brings transform and collider changes into the Bullet world.
+    void Flush();
+
+    detail::BulletWorld& Native() { return *bullet_; }
+
+    // --- used by the components --------------------------------------------
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b);
+    Collider* FindCollider(uint64_t id) const;
+    // A collider's shape fields or flags changed.
+    void Refresh(Collider& c);
+    void LayerChanged(Collider& c);
+    void LayerChanged(Rigidbody& b);
+    void ActiveChanged(Collider& c);
+    void ActiveChanged(Rigidbody& b);
+    // Re-homes the colliders under an object after a body came or went.
+    void RehomeColliders(Rigidbody* body, bool leaving);
+
+private:
+    void FreshWorld();
+    void FlushBodies();
+    void FlushColliders(bool triggersOnly);
+    void PoseCollider(Collider& c);
+    void WriteBack();
+    void DispatchTriggers();
+    std::vector<RaycastHit> Hits(const std::vector<detail::QueryHitId>& ids) const;
+    std::vector<Collider*> Colliders(const std::vector<uint64_t>& ids) const;
+
+    World& world_;
+    std::unique_ptr<detail::BulletWorld> bullet_;
+    glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+    std::array<uint32_t, 32> ignored_{};  // bit b of row a: a and b never meet
+    bool queriesHitTriggers_ = true;
+    // Every registered component, by creation id (stable order).
+    std::map<uint64_t, Collider*> colliders_;
+    std::map<uint64_t, Rigidbody*> bodies_;
+    std::map<uint64_t, Collider*> byBulletId_;
+    CompositeDisposable subscriptions_;
+};
+
+}  // namespace eng::physics

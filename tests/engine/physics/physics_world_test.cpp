@@ -1,0 +1,402 @@
+// The physics components inside a running world: trigger dispatch, inactive
+// objects, run-time switches, bad input, compound children, layers, an
+// editable mesh ground, the character controller and a pinned run.
+
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_classes.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+#include "engine/assets/fields.h"
+#include "engine/log/log.h"
+#include "engine/render/mesh.h"
+#include "tests/support/frame_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace eng::physics {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Records trigger hooks of its object: "<step> <enter|leave> <other object>".
+class TriggerRecorder : public Component {
+public:
+    std::vector<std::string>* lines = nullptr;
+    std::function<void(Component&)> onEnter;
+    void OnTriggerEntered(Component& other) override {
+        Add("enter", other);
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerLeft(Component& other) override { Add("leave", other); }
+
+private:
+    void Add(const char* what, Component& other) {
+        lines->push_back(std::to_string(PhysicsWorld::Of(GetWorld()).StepCount()) + " " + what + " " +
+                         other.Object().Name());
+    }
+};
+
+class PhysicsFixture : public test::FrameFixture {
+protected:
+    PhysicsFixture() { RegisterPhysicsClasses(AppContext::Get()); }
+
+    PhysicsWorld& physics() { return PhysicsWorld::Of(world()); }
+    // Exactly one fixed step per frame.
+    void StepPhysics(int steps = 1) { Step(steps, kStep); }
+    void Simulate(float seconds) { StepPhysics(static_cast<int>(std::lround(seconds / kStep))); }
+
+    SceneObject* Box(std::string name, glm::vec3 at, glm::vec3 size, bool trigger = false) {
+        SceneObject* o = Create(std::move(name));
+        o->GetTransform().SetPosition(at);
+        auto* c = o->AddComponent<BoxCollider>();
+        c->SetSize(size);
+        c->SetIsTrigger(trigger);
+        return o;
+    }
+    SceneObject* Ground() { return Box("ground", {0, -0.5f, 0}, {40, 1, 40}); }
+    SceneObject* Ball(std::string name, glm::vec3 at, float radius = 0.5f) {
+        SceneObject* o = Create(std::move(name));
+        o->GetTransform().SetPosition(at);
+        o->AddComponent<Rigidbody>();
+        o->AddComponent<SphereCollider>()->SetRadius(radius);
+        return o;
+    }
+    TriggerRecorder* Watch(SceneObject* o) {
+        auto* r = o->AddComponent<TriggerRecorder>();
+        r->lines = &lines;
+        return r;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(PhysicsFixture, BodyFallingThroughTriggerGivesOneEntryAndOneExitToHooksAndSignals) {
+    SceneObject* zone = Box("zone", {0, 5, 0}, {4, 1, 4}, true);
+    Watch(zone);
+    std::vector<std::string> signalled;
+    auto* trigger = zone->GetComponent<BoxCollider>();
+    trigger->TriggerEntered().Connect([&](Collider& other) { signalled.push_back("enter " + other.Object().Name()); });
+    trigger->TriggerLeft().Connect([&](Collider& other) { signalled.push_back("leave " + other.Object().Name()); });
+    Ball("ball", {0, 8, 0});
+    Simulate(2.0f);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" enter ball"), std::string::npos);
+    EXPECT_NE(lines[1].find(" leave ball"), std::string::npos);
+    EXPECT_LT(std::stoi(lines[0]), std::stoi(lines[1]));
+    EXPECT_EQ(signalled, (std::vector<std::string>{"enter ball", "leave ball"}));
+}
+
+TEST_F(PhysicsFixture, ColliderLeavingTheWorldInsideATriggerGivesNoExit) {
+    enum class Way { Disable, Deactivate, Destroy };
+    for (Way way : {Way::Disable, Way::Deactivate, Way::Destroy}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        lines.clear();
+        SceneObject* ground = Ground();
+        SceneObject* zone = Box("zone", {0, 1, 0}, {4, 2, 4}, true);
+        Watch(zone);
+        SceneObject* ball = Ball("ball", {0, 0.5f, 0});
+        StepPhysics();
+        ASSERT_EQ(lines.size(), 1u);
+        if (way == Way::Disable) ball->GetComponent<SphereCollider>()->SetEnabled(false);
+        if (way == Way::Deactivate) ball->SetActive(false);
+        if (way == Way::Destroy) world().Destroy(ball);
+        Simulate(0.5f);
+        EXPECT_EQ(lines.size(), 1u);
+        world().Destroy(zone);
+        world().Destroy(ground);
+        if (way != Way::Destroy) world().Destroy(ball);
+        StepPhysics();
+    }
+}
+
+TEST_F(PhysicsFixture, EntryWhoseOtherWasDestroyedEarlierInTheDispatchIsSkipped) {
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    TriggerRecorder* rec = Watch(zone);
+    physics().SetGravity({0, 0, 0});
+    StepPhysics();
+    SceneObject* first = Ball("first", {-1, 0, 0});
+    SceneObject* second = Ball("second", {1, 0, 0});
+    rec->onEnter = [&](Component& other) {
+        if (&other.Object() == first) world().Destroy(second);
+    };
+    StepPhysics();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("enter first"), std::string::npos);
+}
+
+TEST_F(PhysicsFixture, InactiveBodyDropsForcesAndMovesButKeepsVelocityPoseAndFlags) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    auto* body = ball->GetComponent<Rigidbody>();
+    auto* sphere = ball->GetComponent<SphereCollider>();
+    StepPhysics();
+    ball->SetActive(false);
+    body->AddForce({1000, 0, 0}, ForceMode::Impulse);
+    body->MovePosition({50, 0, 0});
+    body->SetVelocity({0, 0, 2});
+    sphere->SetRadius(2.0f);
+    ball->GetTransform().SetPosition({0, 10, 0});
+    StepPhysics(5);
+    EXPECT_EQ(physics().OverlapSphere({0, 10, 0}, 0.1f).size(), 0u);
+    ball->SetActive(true);
+    EXPECT_EQ(physics().OverlapSphere({1.9f, 10, 0}, 0.05f).size(), 1u);  // the new radius
+    Simulate(1.0f);
+    glm::vec3 p = ball->GetTransform().Position();
+    EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(p.z, 2.0f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, NonFiniteInputIsRejectedWithAnError) {
+    SceneObject* ball = Ball("ball", {0, 3, 0});
+    auto* body = ball->GetComponent<Rigidbody>();
+    StepPhysics();
+    glm::vec3 before = body->Velocity();
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const std::vector<Case> cases = {
+        {"velocity", [&] { body->SetVelocity({nan, 0, 0}); }},
+        {"force", [&] { body->AddForce({0, inf, 0}); }},
+        {"force at position", [&] { body->AddForceAtPosition({1, 0, 0}, {nan, 0, 0}); }},
+        {"move", [&] { body->MovePosition({0, 0, inf}); }},
+        {"mass", [&] { body->SetMass(nan); }},
+        {"radius", [&] { ball->GetComponent<SphereCollider>()->SetRadius(inf); }},
+        {"gravity", [&] { physics().SetGravity({0, nan, 0}); }},
+        {"raycast", [&] { physics().Raycast({0, 0, 0}, {nan, 1, 0}); }},
+    };
+    for (const Case& c : cases) {
+        log::Capture capture;
+        c.call();
+        EXPECT_EQ(capture.Count(log::Level::Error), 1) << c.name;
+    }
+    EXPECT_EQ(body->Velocity(), before);
+    EXPECT_EQ(physics().Gravity().y, -9.81f);
+    StepPhysics();
+    EXPECT_TRUE(std::isfinite(ball->GetTransform().Position().y));
+}
+
+TEST_F(PhysicsFixture, KinematicSwitchAndMovePositionReachedInTheNextStep) {
+    Ground();
+    SceneObject* ball = Ball("ball", {0, 3, 0});
+    auto* body = ball->GetComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    Simulate(0.5f);
+    EXPECT_EQ(ball->GetTransform().Position().y, 3.0f);
+    body->MovePosition({2, 3, 0});
+    StepPhysics();
+    EXPECT_EQ(ball->GetTransform().Position(), glm::vec3(2, 3, 0));
+    body->SetIsKinematic(false);
+    Simulate(2.0f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
+}
+
+TEST_F(PhysicsFixture, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
+    SceneObject* zone = Box("zone", {3, 0, 0}, {1, 1, 1}, true);
+    Watch(zone);
+    SceneObject* mover = Ball("mover", {0, 0, 0}, 0.25f);
+    mover->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    for (int i = 1; i <= 24; ++i) {
+        mover->GetTransform().SetPosition({0.25f * static_cast<float>(i), 0, 0});
+        StepPhysics();
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("enter mover"), std::string::npos);
+    EXPECT_NE(lines[1].find("leave mover"), std::string::npos);
+}
+
+TEST_F(PhysicsFixture, BodysOwnTriggerOnAChildNeverReportsItsOwnColliders) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    SceneObject* sensor = Create("sensor", ball);
+    auto* t = sensor->AddComponent<SphereCollider>();
+    t->SetIsTrigger(true);
+    t->SetRadius(2.0f);
+    Watch(sensor);
+    EXPECT_EQ(t->AttachedRigidbody(), ball->GetComponent<Rigidbody>());
+    Simulate(0.2f);
+    EXPECT_TRUE(lines.empty());
+    Ball("other", {1.5f, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " enter other"});
+}
+
+TEST_F(PhysicsFixture, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters) {
+    SceneObject* ground = Ground();
+    ground->SetLayer(3);
+    physics().IgnoreLayerCollision(3, 5);
+    EXPECT_TRUE(physics().GetIgnoreLayerCollision(5, 3));
+    SceneObject* a = Ball("a", {-2, 0.5f, 0});
+    SceneObject* b = Ball("b", {2, 0.5f, 0});
+    b->SetLayer(5);
+    Simulate(0.5f);
+    EXPECT_NEAR(a->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_LT(b->GetTransform().Position().y, -0.5f);
+    a->SetLayer(5);
+    Simulate(0.5f);
+    EXPECT_LT(a->GetTransform().Position().y, -0.5f);
+}
+
+TEST_F(PhysicsFixture, ChildCollidersFormTheBodysShapeAndQueriesNameThem) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* root = Create("root");
+    root->GetTransform().SetPosition({10, 0, 0});
+    root->AddComponent<Rigidbody>();
+    root->AddComponent<SphereCollider>();
+    SceneObject* arm = Create("arm", root);
+    arm->GetTransform().SetLocalPosition({0, 3, 0});
+    auto* armBox = arm->AddComponent<BoxCollider>();
+    auto hits = physics().RaycastAll({10, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].collider, armBox);
+    EXPECT_NEAR(hits[0].distance, 6.5f, 1e-4f);
+    EXPECT_EQ(hits[1].collider, root->GetComponent<SphereCollider>());
+    EXPECT_EQ(armBox->AttachedRigidbody(), root->GetComponent<Rigidbody>());
+    // Moving the body moves its child shape; queries see it without a step.
+    root->GetTransform().SetPosition({20, 0, 0});
+    auto moved = physics().Raycast({20, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->collider, armBox);
+    Bounds bounds = armBox->WorldBounds();
+    EXPECT_FALSE(bounds.empty);
+    EXPECT_NEAR(bounds.Center().x, 20.0f, 1e-4f);
+    EXPECT_NEAR(bounds.Center().y, 3.0f, 1e-4f);
+}
+
+TEST_F(PhysicsFixture, FreshBulletWorldWhenTheSceneIsReplaced) {
+    Ball("ball", {0, 3, 0});
+    physics().SetGravity({0, -5, 0});
+    physics().IgnoreLayerCollision(1, 2);
+    StepPhysics(3);
+    EXPECT_EQ(physics().StepCount(), 3);
+    world().Scenes().SceneReplaced().Emit(scene());
+    EXPECT_EQ(physics().StepCount(), 0);
+    EXPECT_EQ(physics().Gravity().y, -5.0f);
+    EXPECT_TRUE(physics().GetIgnoreLayerCollision(2, 1));
+    EXPECT_EQ(physics().OverlapSphere({0, 3, 0}, 1.0f).size(), 1u);  // a survivor joins the new world
+}
+
+TEST_F(PhysicsFixture, ItemNextToTheOpeningFallsOnceTheOpeningIsUnderItAsleepToo) {
+    for (bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "awake");
+        render::GroundPlateSettings settings;
+        settings.openingRadius = 1.0f;
+        render::GroundPlate plate(settings);
+        SceneObject* ground = Create("ground");
+        ground->AddComponent<MeshCollider>()->SetMesh(plate.GetMesh());
+        SceneObject* item = Ball("item", {2.5f, 0.3f, 0}, 0.3f);
+        Simulate(0.5f);
+        EXPECT_NEAR(item->GetTransform().Position().y, 0.3f, 0.05f);
+        if (asleep) {
+            item->GetComponent<Rigidbody>()->Sleep();
+            ASSERT_TRUE(item->GetComponent<Rigidbody>()->IsSleeping());
+        }
+        for (int i = 1; i <= 40; ++i) {
+            plate.MoveOpening({0.075f * static_cast<float>(i), 0, 0});  // ends at x = 3
+            StepPhysics();
+        }
+        Simulate(1.0f);
+        EXPECT_LT(item->GetTransform().Position().y, -1.0f);
+        auto stats = ground->GetComponent<MeshCollider>()->Stats();
+        EXPECT_GT(stats.refits, 0);
+        world().Destroy(ground);
+        world().Destroy(item);
+        StepPhysics();
+    }
+}
+
+TEST_F(PhysicsFixture, CharacterControllerWalksSlidesAndFalls) {
+    Ground();
+    Box("wall", {0, 1, 5}, {10, 2, 1});
+    SceneObject* hero = Create("hero");
+    hero->GetTransform().SetPosition({0, 0.5f, 0});
+    auto* cc = hero->AddComponent<CharacterController>();
+    // Walk diagonally into the wall for two seconds: blocked along z, sliding along x.
+    for (int i = 0; i < 120; ++i) {
+        Step(1, 1.0f / 60.0f);
+        cc->SimpleMove({1, 0, 4});
+    }
+    glm::vec3 p = hero->GetTransform().Position();
+    EXPECT_TRUE(cc->IsGrounded());
+    EXPECT_EQ(cc->Velocity(), glm::vec3(1, 0, 4));
+    EXPECT_LT(p.z, 4.5f - 0.5f + 0.02f);
+    EXPECT_GT(p.z, 3.9f);
+    EXPECT_NEAR(p.x, 2.0f, 0.1f);
+    EXPECT_NEAR(p.y, 0.0f, 0.05f);
+    // Off the ground's edge it falls.
+    hero->GetTransform().SetPosition({30, 0, 0});
+    for (int i = 0; i < 30; ++i) {
+        Step(1, 1.0f / 60.0f);
+        cc->SimpleMove({0, 0, 0});
+    }
+    EXPECT_FALSE(cc->IsGrounded());
+    EXPECT_LT(hero->GetTransform().Position().y, -1.0f);
+}
+
+TEST_F(PhysicsFixture, ClassesAreRegisteredWithTheirFields) {
+    ClassRegistry& classes = AppContext::Get().Classes();
+    struct Case {
+        const char* className;
+        std::vector<const char*> fields;
+    };
+    const std::vector<Case> cases = {
+        {"Rigidbody", {"mass", "isKinematic", "useGravity", "drag", "angularDrag", "freezeRotationX"}},
+        {"BoxCollider", {"isTrigger", "center", "size"}},
+        {"SphereCollider", {"isTrigger", "center", "radius"}},
+        {"CapsuleCollider", {"radius", "height", "direction"}},
+        {"MeshCollider", {"isTrigger", "mesh"}},
+        {"CharacterController", {"radius", "height", "center"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(classes.IsA<Component>(c.className)) << c.className;
+        SceneObject* o = Create(c.className);
+        Component* comp = o->AddComponent(c.className);
+        ASSERT_NE(comp, nullptr) << c.className;
+        FieldVisitor v;
+        comp->Describe(v);
+        for (const char* f : c.fields) EXPECT_NE(v.Find(f), nullptr) << c.className << "." << f;
+    }
+    EXPECT_TRUE(classes.IsA<Collider>("CapsuleCollider"));
+    EXPECT_FALSE(classes.IsA<Collider>("Rigidbody"));
+}
+
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+TEST_F(PhysicsFixture, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
+    Box("ground", {0, -0.5f, 0}, {30, 1, 30});
+    std::vector<SceneObject*> items;
+    for (int i = 0; i < 60; ++i) {
+        SceneObject* o = Create("item" + std::to_string(i));
+        float x = static_cast<float>(i % 6) * 1.1f - 3.0f, z = static_cast<float>((i / 6) % 5) * 1.1f - 2.5f;
+        o->GetTransform().SetPosition({x, 1.0f + static_cast<float>(i / 30) * 1.5f, z});
+        o->GetTransform().SetRotation(glm::angleAxis(0.1f * static_cast<float>(i), glm::vec3(0, 1, 0)));
+        o->AddComponent<Rigidbody>()->SetMass(1.0f + static_cast<float>(i % 3));
+        if (i % 2) o->AddComponent<SphereCollider>()->SetRadius(0.45f);
+        else o->AddComponent<BoxCollider>()->SetSize({0.8f, 0.8f, 0.8f});
+        items.push_back(o);
+    }
+    StepPhysics(500);
+    uint64_t h = 1469598103934665603ull;
+    for (SceneObject* o : items) {
+        glm::vec3 p = o->GetTransform().Position();
+        glm::quat q = o->GetTransform().Rotation();
+        h = Fnv(h, &p, sizeof p);
+        h = Fnv(h, &q, sizeof q);
+    }
+    EXPECT_EQ(h, 9795539975394626120ull) << h;
+}
+
+}  // namespace
+}  // namespace eng::physics
