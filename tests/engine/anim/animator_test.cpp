@@ -47,9 +47,9 @@ constexpr const char* kSoldier = R"({
   ]
 })";
 
-class AnimatorTest : public test::FrameFixture {
+class AnimAnimatorTest : public test::FrameFixture {
 protected:
-    AnimatorTest() {
+    AnimAnimatorTest() {
         RegisterAnimClasses(AppContext::Get());
         AppContext::Get().Classes().RegisterComponent<Listener>("Listener");
         AppContext::Get().BoundCalls().Register<Listener>("OnStep", &Listener::OnStep);
@@ -72,7 +72,7 @@ protected:
     Listener* listener = nullptr;
 };
 
-TEST_F(AnimatorTest, TriggerStaysPendingUntilATransitionConsumesItOrItIsReset) {
+TEST_F(AnimAnimatorTest, TriggerStaysPendingUntilATransitionConsumesItOrItIsReset) {
     Animator* a = Make();
     a->SetTrigger("Attack");
     Step(10);
@@ -103,7 +103,7 @@ TEST_F(AnimatorTest, TriggerStaysPendingUntilATransitionConsumesItOrItIsReset) {
     EXPECT_EQ(System().StateChanges()[1].from, "Attack");
 }
 
-TEST_F(AnimatorTest, ClipEventFiresAtItsNormalisedTimeScaledBySpeed) {
+TEST_F(AnimAnimatorTest, ClipEventFiresAtItsNormalisedTimeScaledBySpeed) {
     struct Case {
         float speed;
         std::vector<std::string> calls;  // over 40 frames of 0.05 s
@@ -135,7 +135,7 @@ TEST_F(AnimatorTest, ClipEventFiresAtItsNormalisedTimeScaledBySpeed) {
     EXPECT_EQ(first.receivers, 1);
 }
 
-TEST_F(AnimatorTest, AnyStateTransitionsLeaveEveryStateButNotReenterTheirOwn) {
+TEST_F(AnimAnimatorTest, AnyStateTransitionsLeaveEveryStateButNotReenterTheirOwn) {
     for (const char* from : {"Idle", "Run", "Attack"}) {
         Animator* a = Make(from);
         a->Play(from);
@@ -151,7 +151,7 @@ TEST_F(AnimatorTest, AnyStateTransitionsLeaveEveryStateButNotReenterTheirOwn) {
     }
 }
 
-TEST_F(AnimatorTest, InactiveAnimatorNeitherAdvancesNorFires) {
+TEST_F(AnimAnimatorTest, InactiveAnimatorNeitherAdvancesNorFires) {
     Animator* a = Make();
     a->Play("Run");
     Step(5, 0.05f);
@@ -169,7 +169,7 @@ TEST_F(AnimatorTest, InactiveAnimatorNeitherAdvancesNorFires) {
     EXPECT_EQ(listener->calls, (std::vector<std::string>{"50 OnStep"}));
 }
 
-TEST_F(AnimatorTest, BadParameterUseIsReportedAndChangesNothing) {
+TEST_F(AnimAnimatorTest, BadParameterUseIsReportedAndChangesNothing) {
     Animator* a = Make();
     log::Capture capture;
     a->SetBool("Flying", true);
@@ -193,7 +193,7 @@ TEST_F(AnimatorTest, BadParameterUseIsReportedAndChangesNothing) {
     EXPECT_TRUE(capture.Contains(log::Level::Error, "'Nope'"));
 }
 
-TEST_F(AnimatorTest, BrokenControllersNameTheFieldAtFault) {
+TEST_F(AnimAnimatorTest, BrokenControllersNameTheFieldAtFault) {
     struct Case {
         const char* json;
         const char* field;
@@ -224,7 +224,7 @@ TEST_F(AnimatorTest, BrokenControllersNameTheFieldAtFault) {
     EXPECT_FALSE(ParseAnimatorController(std::string_view("{ not json"), "Broken").Ok());
 }
 
-TEST_F(AnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {
+TEST_F(AnimAnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {
     const auto root = std::filesystem::temp_directory_path() / fmt::format("anim_test_{}", ::getpid());
     std::filesystem::create_directories(root / "animators");
     std::ofstream(root / "animators" / "Soldier.json") << kSoldier;

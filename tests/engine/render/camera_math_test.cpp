@@ -20,7 +20,7 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
 const Lens kLens{90.0f, 0.5f, 100.0f};
 const ViewportSize kScreen{200.0f, 100.0f};
 
-TEST(CameraMath, RaysThroughCentreAndCorners) {
+TEST(RenderCameraMath, RaysThroughCentreAndCorners) {
     struct Case {
         glm::vec2 screen;
         glm::vec3 local;  // unnormalised direction in camera space
@@ -44,7 +44,7 @@ TEST(CameraMath, RaysThroughCentreAndCorners) {
     ExpectNear(ScreenPointToRay(poses[1], kLens, kScreen, {100, 50}).direction, {1, 0, 0});
 }
 
-TEST(CameraMath, WorldToScreenRoundTripsAndMatchesTheMatrices) {
+TEST(RenderCameraMath, WorldToScreenRoundTripsAndMatchesTheMatrices) {
     const Pose pose{{0, 10, -10}, glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0))};
     // Looking down at 45 degrees, the origin sits on the screen centre.
     ExpectNear(WorldToScreen(pose, kLens, kScreen, {0, 0, 0}), {100, 50, std::sqrt(200.0f)});
@@ -72,7 +72,7 @@ TEST(CameraMath, WorldToScreenRoundTripsAndMatchesTheMatrices) {
     EXPECT_LT(WorldToScreen(pose, kLens, kScreen, {0, 20, -20}).z, 0.0f);  // behind
 }
 
-TEST(CameraMath, BlendTakesTheShortWay) {
+TEST(RenderCameraMath, BlendTakesTheShortWay) {
     const Pose a{{0, 0, 0}, glm::angleAxis(glm::radians(170.0f), glm::vec3(0, 1, 0))};
     const Pose b{{10, 0, 0}, glm::angleAxis(glm::radians(-170.0f), glm::vec3(0, 1, 0))};
     const Pose mid = Blend(a, b, 0.5f);

@@ -17,9 +17,9 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-class CameraTest : public test::FrameFixture {
+class RenderCameraTest : public test::FrameFixture {
 protected:
-    CameraTest() { RegisterRenderClasses(AppContext::Get()); }
+    RenderCameraTest() { RegisterRenderClasses(AppContext::Get()); }
 
     Camera* MakeMain(glm::vec3 at = {}) {
         SceneObject* o = Create("Main Camera");
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(CameraTest, RaysAndScreenPointsFollowTheTransformAndViewport) {
+TEST_F(RenderCameraTest, RaysAndScreenPointsFollowTheTransformAndViewport) {
     world().GetModule<Viewport>().SetSize(200, 100);
     Camera* cam = MakeMain({1, 2, 3});
     cam->fieldOfView = 90.0f;
@@ -60,7 +60,7 @@ TEST_F(CameraTest, RaysAndScreenPointsFollowTheTransformAndViewport) {
     EXPECT_NEAR(screen.z, 5.0f, 1e-4f);
 }
 
-TEST_F(CameraTest, MainPrefersTheTaggedActiveCamera) {
+TEST_F(RenderCameraTest, MainPrefersTheTaggedActiveCamera) {
     EXPECT_EQ(Camera::Main(world()), nullptr);
     Camera* plain = Create("Plain")->AddComponent<Camera>();
     EXPECT_EQ(Camera::Main(world()), plain);
@@ -70,7 +70,7 @@ TEST_F(CameraTest, MainPrefersTheTaggedActiveCamera) {
     EXPECT_EQ(Camera::Main(world()), plain);
 }
 
-TEST_F(CameraTest, ViewportRefusesBadSizes) {
+TEST_F(RenderCameraTest, ViewportRefusesBadSizes) {
     log::Capture capture;
     auto& viewport = world().GetModule<Viewport>();
     viewport.SetSize(640, 480);
@@ -81,7 +81,7 @@ TEST_F(CameraTest, ViewportRefusesBadSizes) {
     EXPECT_EQ(viewport.Size().height, 480.0f);
 }
 
-TEST_F(CameraTest, HighestPriorityIsLiveAndTiesGoToTheMostRecent) {
+TEST_F(RenderCameraTest, HighestPriorityIsLiveAndTiesGoToTheMostRecent) {
     MakeMain();
     VirtualCamera* a = MakeVirtual("A", 10);
     VirtualCamera* b = MakeVirtual("B", 10);  // same priority, got it later
@@ -117,7 +117,7 @@ TEST_F(CameraTest, HighestPriorityIsLiveAndTiesGoToTheMostRecent) {
     EXPECT_EQ(Rig().LiveChanges().front().frame, 1);
 }
 
-TEST_F(CameraTest, MainCameraCutsToTheFirstLiveCameraThenBlends) {
+TEST_F(RenderCameraTest, MainCameraCutsToTheFirstLiveCameraThenBlends) {
     Camera* main = MakeMain({0, 50, 0});
     main->blendTime = 0.5f;
     VirtualCamera* a = MakeVirtual("A", 10, {0, 0, 0});
@@ -149,7 +149,7 @@ TEST_F(CameraTest, MainCameraCutsToTheFirstLiveCameraThenBlends) {
     EXPECT_NEAR(main->fieldOfView, 50.0f, 1e-4f);
 }
 
-TEST_F(CameraTest, FollowCameraTracksItsTargetAndLooksAtIt) {
+TEST_F(RenderCameraTest, FollowCameraTracksItsTargetAndLooksAtIt) {
     Camera* main = MakeMain();
     SceneObject* hole = Create("Hole");
     SceneObject* rig = Create("Follow");
@@ -168,7 +168,7 @@ TEST_F(CameraTest, FollowCameraTracksItsTargetAndLooksAtIt) {
     ExpectNear(main->GetTransform().Position(), {3, 10, -6});
 }
 
-TEST_F(CameraTest, ShakeMovesTheMainCameraAndLeavesNoDrift) {
+TEST_F(RenderCameraTest, ShakeMovesTheMainCameraAndLeavesNoDrift) {
     Camera* main = MakeMain({1, 2, 3});
     Rig().Shake(0.5f, 0.2f, 10.0f);
     float largest = 0.0f;

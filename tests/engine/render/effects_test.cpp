@@ -10,9 +10,9 @@ namespace {
 using namespace eng;
 using namespace eng::render;
 
-class EffectsTest : public test::FrameFixture {
+class RenderEffectsTest : public test::FrameFixture {
 protected:
-    EffectsTest() { RegisterRenderClasses(AppContext::Get()); }
+    RenderEffectsTest() { RegisterRenderClasses(AppContext::Get()); }
     Effects& Fx() { return world().GetModule<Effects>(); }
 
     ParticleEffect* MakeEffect(const std::string& name, bool playOnCreate, float duration = 1.0f) {
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(EffectsTest, ParticlesPlayForTheirDurationAndAreRecorded) {
+TEST_F(RenderEffectsTest, ParticlesPlayForTheirDurationAndAreRecorded) {
     ParticleEffect* burst = MakeEffect("Burst", true, 0.5f);
     burst->Object().GetTransform().SetPosition({1, 2, 3});
     burst->Object().SetActive(true);  // plays on creation
@@ -55,7 +55,7 @@ TEST_F(EffectsTest, ParticlesPlayForTheirDurationAndAreRecorded) {
     EXPECT_EQ(Fx().ParticlePlays()[2].object, "Stream");
 }
 
-TEST_F(EffectsTest, AutoDestroyRemovesTheObjectAfterTheDuration) {
+TEST_F(RenderEffectsTest, AutoDestroyRemovesTheObjectAfterTheDuration) {
     ParticleEffect* e = MakeEffect("Puff", true, 0.5f);
     e->autoDestroy = true;
     e->Object().SetActive(true);
@@ -66,7 +66,7 @@ TEST_F(EffectsTest, AutoDestroyRemovesTheObjectAfterTheDuration) {
     EXPECT_FALSE(puff);
 }
 
-TEST_F(EffectsTest, PopupsRiseFadeAndExpire) {
+TEST_F(RenderEffectsTest, PopupsRiseFadeAndExpire) {
     auto& popups = world().GetModule<Popups>();
     PopupStyle style;
     style.lifetime = 1.0f;
@@ -96,7 +96,7 @@ TEST_F(EffectsTest, PopupsRiseFadeAndExpire) {
     EXPECT_EQ(popups.Shown().back().origin, glm::vec3(4, 1, 0));
 }
 
-TEST_F(EffectsTest, FeedbackPlayerRunsItsListInOrder) {
+TEST_F(RenderEffectsTest, FeedbackPlayerRunsItsListInOrder) {
     SceneObject* camera = Create("Main Camera");
     camera->AddComponent<Camera>();
     ParticleEffect* sparks = MakeEffect("Sparks", false);

@@ -32,7 +32,7 @@ void ExpectSoundMesh(const Mesh& mesh, const std::string& what) {
     }
 }
 
-TEST(Mesh, PrimitivesHaveExpectedCountsBoundsAndOutwardFaces) {
+TEST(RenderMesh, PrimitivesHaveExpectedCountsBoundsAndOutwardFaces) {
     struct Case {
         const char* name;
         std::function<MeshPtr()> make;
@@ -63,7 +63,7 @@ TEST(Mesh, PrimitivesHaveExpectedCountsBoundsAndOutwardFaces) {
     EXPECT_EQ(eng::render::BuiltinMesh("Teapot"), nullptr);
 }
 
-TEST(Mesh, RoundPrimitivesLieOnTheirSurfaces) {
+TEST(RenderMesh, RoundPrimitivesLieOnTheirSurfaces) {
     const MeshPtr sphere = eng::render::MakeSphere(0.5f);
     for (const glm::vec3& p : sphere->Positions()) ASSERT_NEAR(glm::length(p), 0.5f, 1e-5f);
     // Capsule: every vertex is one radius from the axis segment y in [-0.5, 0.5].
@@ -74,7 +74,7 @@ TEST(Mesh, RoundPrimitivesLieOnTheirSurfaces) {
     }
 }
 
-TEST(Mesh, WritesTrackChangeCountAndRanges) {
+TEST(RenderMesh, WritesTrackChangeCountAndRanges) {
     Mesh mesh = *eng::render::MakePlane(10.0f, 10);
     EXPECT_EQ(mesh.ChangeCount(), 0u);
     EXPECT_FALSE(mesh.ChangesSince(0).any);
@@ -100,7 +100,7 @@ TEST(Mesh, WritesTrackChangeCountAndRanges) {
     EXPECT_EQ(mesh.Normals().size(), 3u);
 }
 
-TEST(Mesh, BadWritesAreRefusedAndStaleReadersGetEverything) {
+TEST(RenderMesh, BadWritesAreRefusedAndStaleReadersGetEverything) {
     Mesh mesh = *eng::render::MakeCube();
     eng::log::Capture capture;
     const glm::vec3 p[3] = {};
@@ -150,7 +150,7 @@ void ExpectOpenPlate(const GroundPlate& plate) {
     }
 }
 
-TEST(GroundPlate, HasItsOpeningRadiusAndCounts) {
+TEST(RenderGroundPlate, HasItsOpeningRadiusAndCounts) {
     const GroundPlateSettings settings{20.0f, 1.5f, 6, 32};
     GroundPlate plate(settings);
     EXPECT_EQ(plate.GetMesh()->VertexCount(), 7u * 32u);
@@ -160,7 +160,7 @@ TEST(GroundPlate, HasItsOpeningRadiusAndCounts) {
     ExpectOpenPlate(plate);
 }
 
-TEST(GroundPlate, MovingTheOpeningRewritesOnlyTheInnerRings) {
+TEST(RenderGroundPlate, MovingTheOpeningRewritesOnlyTheInnerRings) {
     GroundPlate plate({20.0f, 1.5f, 6, 32});
     const auto before = plate.GetMesh()->Positions();
     const uint64_t seen = plate.GetMesh()->ChangeCount();
@@ -175,7 +175,7 @@ TEST(GroundPlate, MovingTheOpeningRewritesOnlyTheInnerRings) {
     ExpectOpenPlate(plate);
 }
 
-TEST(GroundPlate, OpeningStaysInsideThePlateWithoutFolding) {
+TEST(RenderGroundPlate, OpeningStaysInsideThePlateWithoutFolding) {
     GroundPlate plate({20.0f, 1.5f, 6, 32});
     const float limit = plate.CentreLimit();
     EXPECT_GT(limit, 7.0f);
@@ -194,7 +194,7 @@ TEST(GroundPlate, OpeningStaysInsideThePlateWithoutFolding) {
     ExpectOpenPlate(plate);
 }
 
-TEST(GroundPlate, BadSettingsAreReportedAndMadeSound) {
+TEST(RenderGroundPlate, BadSettingsAreReportedAndMadeSound) {
     struct Case {
         GroundPlateSettings settings;
         const char* fragment;

@@ -14,12 +14,12 @@ namespace {
 using namespace eng;
 using namespace eng::render;
 
-class RendererTest : public test::FrameFixture {
+class RenderRendererTest : public test::FrameFixture {
 protected:
-    RendererTest() { RegisterRenderClasses(AppContext::Get()); }
+    RenderRendererTest() { RegisterRenderClasses(AppContext::Get()); }
 };
 
-TEST_F(RendererTest, RendererCopiesItsMaterialOnFirstAccess) {
+TEST_F(RenderRendererTest, RendererCopiesItsMaterialOnFirstAccess) {
     Material shared;
     shared.SetName("Red");
     shared.SetColor({1, 0, 0, 1});
@@ -58,7 +58,7 @@ TEST_F(RendererTest, RendererCopiesItsMaterialOnFirstAccess) {
     EXPECT_FALSE(bare->IsVisible());
 }
 
-TEST_F(RendererTest, MeshFilterCopiesItsMeshOnFirstWrite) {
+TEST_F(RenderRendererTest, MeshFilterCopiesItsMeshOnFirstWrite) {
     SceneObject* o = Create("Box");
     o->SetActive(false);
     auto* filter = static_cast<MeshFilter*>(o->AddComponent("MeshFilter"));
@@ -85,7 +85,7 @@ TEST_F(RendererTest, MeshFilterCopiesItsMeshOnFirstWrite) {
     EXPECT_EQ(f->CurrentMesh(), nullptr);
 }
 
-TEST_F(RendererTest, ClassesAreRegisteredWithTheirBases) {
+TEST_F(RenderRendererTest, ClassesAreRegisteredWithTheirBases) {
     const auto& classes = AppContext::Get().Classes();
     for (const char* name : {"MeshFilter", "Renderer", "Camera", "VirtualCamera", "FollowCamera", "ParticleEffect",
                              "FloatingText", "FeedbackPlayer"})

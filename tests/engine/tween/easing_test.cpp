@@ -9,7 +9,7 @@ namespace {
 using eng::tween::Ease;
 using eng::tween::Evaluate;
 
-TEST(Easing, EveryCurveIsExactAtItsEndsAndNamed) {
+TEST(TweenEasing, EveryCurveIsExactAtItsEndsAndNamed) {
     for (int i = 0; i < eng::tween::kEaseCount; ++i) {
         const Ease e = static_cast<Ease>(i);
         EXPECT_EQ(Evaluate(e, 0.0f), 0.0f) << EaseName(e);
@@ -25,7 +25,7 @@ TEST(Easing, EveryCurveIsExactAtItsEndsAndNamed) {
     EXPECT_FALSE(eng::tween::EaseFromName("Wobbly").has_value());
 }
 
-TEST(Easing, KnownValues) {
+TEST(TweenEasing, KnownValues) {
     struct Case {
         Ease ease;
         float t, value;

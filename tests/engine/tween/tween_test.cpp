@@ -12,9 +12,9 @@ namespace {
 using namespace eng;
 using namespace eng::tween;
 
-class TweenTest : public test::FrameFixture {
+class TweenTweenTest : public test::FrameFixture {
 protected:
-    TweenTest() { RegisterTweenClasses(AppContext::Get()); }
+    TweenTweenTest() { RegisterTweenClasses(AppContext::Get()); }
 
     // A float owned by an object, tweened through getter and setter.
     TweenPtr Drive(float& value, float end, float duration) {
@@ -25,7 +25,7 @@ protected:
     SceneObject* holder = nullptr;
 };
 
-TEST_F(TweenTest, ValuesAtTheBoundariesAndCompletion) {
+TEST_F(TweenTweenTest, ValuesAtTheBoundariesAndCompletion) {
     for (int i = 0; i < kEaseCount; ++i) {
         const Ease ease = static_cast<Ease>(i);
         float value = 2.0f;
@@ -54,7 +54,7 @@ TEST_F(TweenTest, ValuesAtTheBoundariesAndCompletion) {
     EXPECT_EQ(world().GetModule<Tweens>().ActiveCount(), 1);
 }
 
-TEST_F(TweenTest, HeightWithStartDelayReadsItsStartWhenTheDelayEnds) {
+TEST_F(TweenTweenTest, HeightWithStartDelayReadsItsStartWhenTheDelayEnds) {
     SceneObject* item = Create("Item");
     item->GetTransform().SetPosition({1, 0, 2});
     bool done = false;
@@ -73,7 +73,7 @@ TEST_F(TweenTest, HeightWithStartDelayReadsItsStartWhenTheDelayEnds) {
     EXPECT_TRUE(done);
 }
 
-TEST_F(TweenTest, KillLeavesTheValueOrCompletes) {
+TEST_F(TweenTweenTest, KillLeavesTheValueOrCompletes) {
     float a = 0.0f, b = 0.0f;
     int calls = 0;
     TweenPtr ta = Drive(a, 1.0f, 1.0f);
@@ -94,7 +94,7 @@ TEST_F(TweenTest, KillLeavesTheValueOrCompletes) {
     EXPECT_EQ(world().GetModule<Tweens>().ActiveCount(), 0);
 }
 
-TEST_F(TweenTest, EndsWithoutCallbackWhenItsTargetIsDestroyed) {
+TEST_F(TweenTweenTest, EndsWithoutCallbackWhenItsTargetIsDestroyed) {
     SceneObject* item = Create("Item");
     bool done = false;
     TweenPtr t = TweenLocalPositionY(*item, 3.0f, 1.0f);
@@ -114,7 +114,7 @@ TEST_F(TweenTest, EndsWithoutCallbackWhenItsTargetIsDestroyed) {
     EXPECT_EQ(world().GetModule<Tweens>().KillTweensOf(*icon), 0);
 }
 
-TEST_F(TweenTest, MaterialFloatGoesToTheRenderersOwnCopy) {
+TEST_F(TweenTweenTest, MaterialFloatGoesToTheRenderersOwnCopy) {
     render::Material shared;
     shared.SetFloat("_Progress", 0.0f);
     auto* renderer = Create("Bar")->AddComponent<render::Renderer>();
@@ -127,7 +127,7 @@ TEST_F(TweenTest, MaterialFloatGoesToTheRenderersOwnCopy) {
     EXPECT_EQ(shared.GetFloat("_Progress"), 0.0f);
 }
 
-TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
+TEST_F(TweenTweenTest, LoopsRestartOrGoBackAndForth) {
     struct Case {
         LoopMode mode;
         int loops;
@@ -152,7 +152,7 @@ TEST_F(TweenTest, LoopsRestartOrGoBackAndForth) {
     }
 }
 
-TEST_F(TweenTest, TweenPlayerRestartsPausesAndResumes) {
+TEST_F(TweenTweenTest, TweenPlayerRestartsPausesAndResumes) {
     SceneObject* o = Create("Bob");
     o->SetActive(false);
     auto* player = o->AddComponent<TweenPlayer>();
@@ -195,7 +195,7 @@ TEST_F(TweenTest, TweenPlayerRestartsPausesAndResumes) {
     EXPECT_TRUE(AppContext::Get().BoundCalls().Has("TweenPlayer", "Restart"));
 }
 
-TEST_F(TweenTest, BadArgumentsAreRefused) {
+TEST_F(TweenTweenTest, BadArgumentsAreRefused) {
     log::Capture capture;
     float v = 0.0f;
     TweenPtr t = Drive(v, NAN, 1.0f);
