@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <memory>
 #include <string>
 
+#include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "engine/text/type_name.h"
 #include "tests/support/frame_fixture.h"
@@ -89,6 +92,21 @@ TEST_F(EventCallbackTest, StopsWithItsObjectAndSkipsADestroyedTarget) {
     MakeCallback(eng::text::FullTypeName<AfterInitializeEvent>());
     world().Destroy(&counter->Object());
     EXPECT_NO_THROW(bus->Raise(AfterInitializeEvent(nullptr)));
+}
+
+TEST_F(EventCallbackTest, LoadsFromAuthoredData) {
+    const auto data = nlohmann::json::parse(R"({"objects": [
+        {"id": "t", "name": "Target", "components": [{"class": "Counter"}]},
+        {"name": "Callback", "components": [{"class": "EventCallback",
+            "eventToListen": "toolbox::AfterInitializeEvent",
+            "OnRaised": [{"target": "t", "component": "Counter", "method": "Bump"}]}]}]})");
+    auto loaded = eng::assets::LoadSceneJson(world(), scene(), data, "inline");
+    ASSERT_TRUE(loaded) << loaded.Error().Text();
+    auto* target = loaded.Value().front()->GetComponent<Counter>();
+
+    bus->Raise(AfterInitializeEvent(nullptr));
+    bus->Raise(BeforeGameStateChanged(nullptr));
+    EXPECT_EQ(target->count, 1);
 }
 
 TEST_F(EventCallbackTest, ChoiceListsEveryKnownEventTypeByFullName) {
