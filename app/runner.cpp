@@ -89,13 +89,15 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err, co
 
     auto world = std::make_unique<eng::World>();
     const std::string buildList = context.AssetsRoot() + "/build.json";
-    if (!world->Scenes().LoadBuildListFile(buildList)) {
+#ifdef HA_HAVE_ASSETS
+    const bool listed = eng::assets::SetUpScenes(*world);  // the scene loader and the build list
+#else
+    const bool listed = world->Scenes().LoadBuildListFile(buildList);
+#endif
+    if (!listed) {
         err << "holearmy: cannot start: the build list " << buildList << " did not load (see the log)\n";
         return 1;
     }
-#ifdef HA_HAVE_ASSETS
-    eng::assets::InstallSceneLoader(*world);
-#endif
     if (install) install(*world);
     if (!world->Boot()) {
         err << "holearmy: the first scene failed to load (see the log)\n";

@@ -89,6 +89,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hookFlags
     if (destroyed_) {
         // Too late to take part: absent at once, freed with its object.
         c.Kill();
+        world_->anyDestroyed_ = true;
         return;
     }
     if (!building_ && activeInHierarchy_) world_->CreateComponent(c);
