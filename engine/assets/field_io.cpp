@@ -83,7 +83,9 @@ bool ReadInteger(const json& j, long long min, long long max, long long& out) {
     }
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (d != std::floor(d) || d < static_cast<double>(min) || d > static_cast<double>(max)) {
+        // max + 1 is exact for int and rounds to 2^63 for long long, so no
+        // accepted value overflows the conversion.
+        if (d != std::floor(d) || !(d >= static_cast<double>(min) && d < static_cast<double>(max) + 1.0)) {
             return false;
         }
         out = static_cast<long long>(d);
@@ -336,6 +338,22 @@ bool LoadValue(void* m, const FieldType& type, const json& j, LoadContext& ctx) 
             *static_cast<int*>(m) = static_cast<int>(value);
             return true;
         }
+        case FieldKind::UInt32: {
+            long long value = 0;
+            if (!ReadInteger(j, 0, std::numeric_limits<std::uint32_t>::max(), value)) {
+                return Expected(ctx, "a whole number from 0 to 4294967295", j);
+            }
+            *static_cast<std::uint32_t*>(m) = static_cast<std::uint32_t>(value);
+            return true;
+        }
+        case FieldKind::Int64: {
+            long long value = 0;
+            if (!ReadInteger(j, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), value)) {
+                return Expected(ctx, "a whole number", j);
+            }
+            *static_cast<std::int64_t*>(m) = value;
+            return true;
+        }
         case FieldKind::Float:
             return ReadFloat(j, *static_cast<float*>(m), ctx);
         case FieldKind::Double:
@@ -474,6 +492,10 @@ json SaveValue(const void* m, const FieldType& type, const SaveIds* ids) {
     switch (type.Kind()) {
         case FieldKind::Int:
             return *static_cast<const int*>(m);
+        case FieldKind::UInt32:
+            return *static_cast<const std::uint32_t*>(m);
+        case FieldKind::Int64:
+            return *static_cast<const std::int64_t*>(m);
         case FieldKind::Float:
             return *static_cast<const float*>(m);
         case FieldKind::Double:

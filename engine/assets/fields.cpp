@@ -27,7 +27,8 @@ namespace fields_detail {
 const FieldType& Primitive(FieldKind kind) {
     // One instance per kind, so type identity is address identity.
     static const FieldType types[] = {
-        FieldType(FieldKind::Int),  FieldType(FieldKind::Float), FieldType(FieldKind::Double),
+        FieldType(FieldKind::Int),  FieldType(FieldKind::UInt32), FieldType(FieldKind::Int64),
+        FieldType(FieldKind::Float), FieldType(FieldKind::Double),
         FieldType(FieldKind::Bool), FieldType(FieldKind::String), FieldType(FieldKind::Enum),
         FieldType(FieldKind::Vec2), FieldType(FieldKind::Vec3),  FieldType(FieldKind::Vec4),
         FieldType(FieldKind::Quat), FieldType(FieldKind::Color), FieldType(FieldKind::Curve),

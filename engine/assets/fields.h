@@ -29,6 +29,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -49,6 +50,8 @@ class Component;
 
 enum class FieldKind {
     Int,
+    UInt32,
+    Int64,
     Float,
     Double,
     Bool,
@@ -444,6 +447,10 @@ template <class T>
 const FieldType& Make() {
     if constexpr (std::is_same_v<T, int>) {
         return Primitive(FieldKind::Int);
+    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+        return Primitive(FieldKind::UInt32);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return Primitive(FieldKind::Int64);
     } else if constexpr (std::is_same_v<T, float>) {
         return Primitive(FieldKind::Float);
     } else if constexpr (std::is_same_v<T, double>) {

@@ -27,7 +27,7 @@ struct BadCase {
 };
 
 // Each case gets a fresh context and its own folder of files.
-class BadFilesTest : public AssetsTest {
+class AssetBadFiles : public AssetsTest {
 protected:
     void TearDown() override {
         std::error_code ec;
@@ -67,7 +67,7 @@ std::string MoverScene(const std::string& fields) {
     return text;
 }
 
-TEST_F(BadFilesTest, EachBrokenFileGivesAnErrorNamingFileAndField) {
+TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
     const std::string bad = "resources/Bad.json";
     const std::string scene = "scenes/Bad.json";
     const std::string tmpl = "templates/Bad.json";
@@ -111,6 +111,12 @@ TEST_F(BadFilesTest, EachBrokenFileGivesAnErrorNamingFileAndField) {
          "assets/resources/Bad.json: shape: expected one of Box, Sphere, Capsule, got 5"},
         {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "slot": 300})"}},
          "assets/resources/Bad.json: slot: expected a whole number in range, got 300"},
+        {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "mask": -1})"}},
+         "assets/resources/Bad.json: mask: expected a whole number from 0 to 4294967295, got -1"},
+        {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "big": 9.3e18})"}},
+         "assets/resources/Bad.json: big: expected a whole number, got 9.3e+18"},
+        {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "i": 2147483648.0})"}},
+         "assets/resources/Bad.json: i: expected a whole number, got 2147483648.0"},
         {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "b": 1})"}},
          "assets/resources/Bad.json: b: expected true or false, got 1"},
         {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "v3": [1, 2]})"}},
@@ -234,7 +240,7 @@ TEST_F(BadFilesTest, EachBrokenFileGivesAnErrorNamingFileAndField) {
     }
 }
 
-TEST_F(BadFilesTest, AFailedSceneLoadIsLoggedAndLeavesTheSceneEmpty) {
+TEST_F(AssetBadFiles, AFailedSceneLoadIsLoggedAndLeavesTheSceneEmpty) {
     Prepare({Kind::Scene,
              {{"scenes/Bad.json", R"({"objects": [{"name": "Fine", "components": [{"class": "Body"}]},
                                                   {"components": [{"class": "Body", "mass": "heavy"}]}]})"}},

@@ -20,7 +20,7 @@ struct CurveCase {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-TEST(AnimationCurve, EvaluatesHermiteSegmentsClampedAtTheEnds) {
+TEST(AssetCurve, EvaluatesHermiteSegmentsClampedAtTheEnds) {
     const std::vector<CurveKey> ease = {{0, 0, 0, 0}, {1, 1, 0, 0}};
     const std::vector<CurveKey> hill = {{0, 0, 0, 0}, {1, 10, 0, 0}, {2, 0, 0, 0}};
     const CurveCase cases[] = {
@@ -50,7 +50,7 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsClampedAtTheEnds) {
     }
 }
 
-TEST(AnimationCurve, BuildersAndAddedKeys) {
+TEST(AssetCurve, BuildersAndAddedKeys) {
     EXPECT_FLOAT_EQ(AnimationCurve::Linear(0, 10, 2, 20).Evaluate(0.5f), 12.5f);
     EXPECT_FLOAT_EQ(AnimationCurve::Constant(4).Evaluate(100), 4.0f);
 

@@ -6,9 +6,9 @@ namespace {
 
 using namespace eng;
 
-class DataAssetTest : public AssetsTest {};
+class AssetDataAssets : public AssetsTest {};
 
-TEST_F(DataAssetTest, DerivedClassLoadsWhereItsBaseIsAsked) {
+TEST_F(AssetDataAssets, DerivedClassLoadsWhereItsBaseIsAsked) {
     Settings* settings = assets::Load<Settings>("GameSettings");
     ASSERT_NE(settings, nullptr);
     auto* game = dynamic_cast<GameSettings*>(settings);
@@ -22,7 +22,7 @@ TEST_F(DataAssetTest, DerivedClassLoadsWhereItsBaseIsAsked) {
     EXPECT_EQ(assets::Load<DataAsset>("GameSettings"), settings);
 }
 
-TEST_F(DataAssetTest, OneInstancePerAssetForTheRun) {
+TEST_F(AssetDataAssets, OneInstancePerAssetForTheRun) {
     auto* basic = assets::Load<Settings>("Basic");
     auto* game = assets::Load<GameSettings>("GameSettings");
     ASSERT_NE(basic, nullptr);
@@ -43,7 +43,7 @@ TEST_F(DataAssetTest, OneInstancePerAssetForTheRun) {
     EXPECT_EQ(fresh->speed, 2.5f);
 }
 
-TEST_F(DataAssetTest, LoadAllTakesOneClassFromAFolderInPathOrder) {
+TEST_F(AssetDataAssets, LoadAllTakesOneClassFromAFolderInPathOrder) {
     std::vector<Upgrade*> upgrades = assets::LoadAll<Upgrade>("Upgrades");
     ASSERT_EQ(upgrades.size(), 3u);  // Note.json is a Settings
     EXPECT_EQ(upgrades[0]->Path(), "Upgrades/A_Size");
@@ -57,7 +57,7 @@ TEST_F(DataAssetTest, LoadAllTakesOneClassFromAFolderInPathOrder) {
     EXPECT_EQ(logs.Count(log::Level::Error), 0);
 }
 
-TEST_F(DataAssetTest, BlankAssetsAreUnshared) {
+TEST_F(AssetDataAssets, BlankAssetsAreUnshared) {
     auto blank = assets::CreateBlank<GameSettings>("Scratch");
     EXPECT_EQ(blank->Name(), "Scratch");
     EXPECT_EQ(blank->speed, 1.0f);

@@ -10,12 +10,14 @@ namespace {
 
 using namespace eng;
 
-class FieldsTest : public AssetsTest {};
+class AssetFields : public AssetsTest {};
 
-TEST_F(FieldsTest, EveryFieldKindLoads) {
+TEST_F(AssetFields, EveryFieldKindLoads) {
     AllKinds* a = assets::Load<AllKinds>("AllKinds");
     ASSERT_NE(a, nullptr) << (logs.Lines().empty() ? "" : logs.Lines()[0].text);
     EXPECT_EQ(a->i, -42);
+    EXPECT_EQ(a->mask, 4294967295u);
+    EXPECT_EQ(a->big, -9007199254740993LL);  // not a double on the way
     EXPECT_EQ(a->f, 0.1f);
     EXPECT_EQ(a->d, 0.1);
     EXPECT_TRUE(a->b);
@@ -63,7 +65,7 @@ TEST_F(FieldsTest, EveryFieldKindLoads) {
     EXPECT_EQ(a->renamed, 7.5f);  // authored under its old name
 }
 
-TEST_F(FieldsTest, WrittenFieldsLoadBackTheSame) {
+TEST_F(AssetFields, WrittenFieldsLoadBackTheSame) {
     AllKinds* a = assets::Load<AllKinds>("AllKinds");
     ASSERT_NE(a, nullptr);
     nlohmann::json written = assets::SaveObjectFields(*a);
@@ -83,7 +85,7 @@ TEST_F(FieldsTest, WrittenFieldsLoadBackTheSame) {
     EXPECT_EQ(written["effect"]["class"], "Shake");
 }
 
-TEST_F(FieldsTest, FieldsAreFoundByNameOrAliasAndType) {
+TEST_F(AssetFields, FieldsAreFoundByNameOrAliasAndType) {
     GameSettings settings;
     FieldVisitor v;
     settings.Describe(v);

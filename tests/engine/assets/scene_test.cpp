@@ -10,7 +10,7 @@ namespace {
 
 using namespace eng;
 
-class SceneTest : public AssetsTest {
+class AssetScenes : public AssetsTest {
 protected:
     void SetUp() override {
         AssetsTest::SetUp();
@@ -33,7 +33,7 @@ protected:
     std::unique_ptr<World> world;
 };
 
-TEST_F(SceneTest, ObjectsAndReferencesOfASceneFile) {
+TEST_F(AssetScenes, ObjectsAndReferencesOfASceneFile) {
     Scene* scene = world->Scenes().LoadScene(0);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(logs.Count(log::Level::Error), 0) << logs.Texts(log::Level::Error)[0];
@@ -78,7 +78,7 @@ TEST_F(SceneTest, ObjectsAndReferencesOfASceneFile) {
     EXPECT_EQ(mover->arrived, 2);
 }
 
-TEST_F(SceneTest, CreatedHooksRunInTreeOrderWithReferencesResolved) {
+TEST_F(AssetScenes, CreatedHooksRunInTreeOrderWithReferencesResolved) {
     ASSERT_NE(world->Scenes().LoadScene(0), nullptr);
     // Every reference is in place before the first created hook; the
     // inactive object's components wait for its activation.
@@ -89,7 +89,7 @@ TEST_F(SceneTest, CreatedHooksRunInTreeOrderWithReferencesResolved) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"Body Sleeper"}));
 }
 
-TEST_F(SceneTest, TemplateClonesPointIntoThemselves) {
+TEST_F(AssetScenes, TemplateClonesPointIntoThemselves) {
     const Template* soldier = assets::LoadTemplate("Soldier");
     ASSERT_NE(soldier, nullptr);
     SceneObject* parent = world->CreateObject("Squad");
@@ -121,7 +121,7 @@ TEST_F(SceneTest, TemplateClonesPointIntoThemselves) {
                                                    "Mover Soldier target=Weapon body=Weapon", "Body Weapon"}));
 }
 
-TEST_F(SceneTest, LiveTreesCloneWithInnerReferencesRemapped) {
+TEST_F(AssetScenes, LiveTreesCloneWithInnerReferencesRemapped) {
     ASSERT_NE(world->Scenes().LoadScene(0), nullptr);
     SceneObject* hero = Named("Hero");
     hero->GetComponent<Mover>()->speed = 12.0f;
@@ -143,7 +143,7 @@ TEST_F(SceneTest, LiveTreesCloneWithInnerReferencesRemapped) {
     EXPECT_EQ(copy->GetTransform().LocalPosition(), hero->GetTransform().LocalPosition());
 }
 
-TEST_F(SceneTest, BuildListScenesLoadThroughTheInstalledLoader) {
+TEST_F(AssetScenes, BuildListScenesLoadThroughTheInstalledLoader) {
     World other;
     ASSERT_TRUE(assets::SetUpScenes(other));
     ASSERT_TRUE(other.Boot());

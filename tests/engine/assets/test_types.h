@@ -80,6 +80,8 @@ public:
 class AllKinds : public DataAsset {
 public:
     int i = 0;
+    std::uint32_t mask = 0;
+    std::int64_t big = 0;
     float f = 0.0f;
     double d = 0.0;
     bool b = false;
@@ -108,6 +110,8 @@ public:
 
     void Describe(FieldVisitor& v) override {
         v.Field("i", i);
+        v.Field("mask", mask);
+        v.Field("big", big);
         v.Field("f", f);
         v.Field("d", d);
         v.Field("b", b);
