@@ -7,8 +7,11 @@
 //
 // Inside a task coroutine `co_await` takes a Task<U> or an engine awaitable
 // (FirstValue, WaitUntil, DelayFrames, ...). A coroutine tied to a lifetime
-// (`TieTo`) is never resumed once that lifetime ends; its frame is freed.
+// (`TieTo`) is never resumed once that lifetime ends; its frame is freed. A
+// coroutine whose first parameter is a component (a component's member
+// function, or a function taking one) is tied to that component by itself.
 
+#include "engine/core/component.h"
 #include "engine/core/disposable.h"
 #include "engine/task/resumer.h"
 
@@ -197,6 +200,13 @@ public:
     PromiseBase() : state_(std::make_shared<State<T>>()), control_(std::make_shared<CoroControl>()) {
         state_->control = control_;
     }
+    // A component's own coroutine (a member function, or one taking the
+    // component first) is tied to it: it would otherwise resume on a
+    // destroyed component.
+    template <class Self, class... Args>
+    explicit PromiseBase(Self& self, Args&...) : PromiseBase() {
+        if constexpr (std::is_base_of_v<Component, Self>) Tie(control_, self.GetLifetime());
+    }
     ~PromiseBase() {
         control_->gone = true;
         control_->frame = {};
@@ -250,6 +260,7 @@ protected:
 
 template <class T>
 struct Promise : PromiseBase<T> {
+    using PromiseBase<T>::PromiseBase;
     Task<T> get_return_object();
     template <class U>
     void return_value(U&& value) {
@@ -258,6 +269,7 @@ struct Promise : PromiseBase<T> {
 };
 template <>
 struct Promise<void> : PromiseBase<void> {
+    using PromiseBase<void>::PromiseBase;
     Task<void> get_return_object();
     void return_void() {}
 };

@@ -87,13 +87,12 @@ TEST_F(TaskFrames, FrameAndTimeDelays) {
     }
 }
 
-// Starts a coroutine tied to its own lifetime when asked.
+// A member coroutine: tied to its component without being asked.
 class Waiter : public eng::Component {
 public:
     Log* log = nullptr;
     bool* ready = nullptr;
     Task<void> Run() {
-        co_await eng::task::TieTo(GetLifetime());
         FrameMark mark{log, "waiter"};
         auto isReady = [this] {
             log->push_back("tested by " + Object().Name());
