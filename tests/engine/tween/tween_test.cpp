@@ -1,3 +1,4 @@
+#include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
@@ -6,6 +7,7 @@
 #include "tests/support/frame_fixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -214,6 +216,25 @@ TEST_F(TweenTweenTest, BadArgumentsAreRefused) {
     Step();
     EXPECT_TRUE(capture.Contains(log::Level::Error, "needs a Renderer"));
     EXPECT_FALSE(player->IsPlaying());
+}
+
+TEST_F(TweenTweenTest, TweenPlayerLoadsByNames) {
+    const auto data = nlohmann::json::parse(R"({"objects": [{"name": "Pulse", "components": [
+        {"class": "TweenPlayer", "property": "Scale", "from": 1, "to": 1.5, "duration": 0.5,
+         "ease": "OutBack", "loops": -1, "loopMode": "Yoyo", "playOnStart": true}]}]})");
+    auto loaded = assets::LoadSceneJson(world(), scene(), data, "scenes/Test.json");
+    ASSERT_TRUE(loaded.Ok()) << loaded.Error().Text();
+    auto* player = world().FindObjectByName("Pulse")->GetComponent<TweenPlayer>();
+    EXPECT_EQ(player->property, TweenProperty::Scale);
+    EXPECT_EQ(player->ease, Ease::OutBack);
+    EXPECT_EQ(player->loopMode, LoopMode::Yoyo);
+    Step(31, 1.0f / 60.0f);  // half a second after it started
+    EXPECT_NEAR(player->Object().GetTransform().LocalScale().x, 1.5f, 1e-4f);
+    EXPECT_TRUE(player->IsPlaying());
+
+    const auto bad = nlohmann::json::parse(
+        R"({"objects": [{"name": "Bad", "components": [{"class": "TweenPlayer", "ease": "Wobbly"}]}]})");
+    EXPECT_FALSE(assets::LoadSceneJson(world(), scene(), bad, "scenes/Bad.json").Ok());
 }
 
 }  // namespace
