@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace eng::input {
 
@@ -59,12 +58,7 @@ Ray Touch::GetRay(const Finger& finger) const { return ScreenPointToRay(finger.S
 
 void Touch::Raise(Signal<const Finger&>& signal, const Finger& f) {
     // One failing handler must not stop the rest of the step.
-    try {
-        signal.Emit(f);
-    } catch (const std::exception& e) {
-        if (world_.RethrowExceptions()) throw;
-        log::Error("finger event handler failed: {}", e.what());
-    }
+    world_.Guarded("finger event handler", [&] { signal.Emit(f); });
 }
 
 void Touch::Step(float dt) {

@@ -4,6 +4,7 @@
 #include "engine/input/screen.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "tests/support/frame_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,11 @@
 namespace eng::input {
 namespace {
 
-class TouchTest : public ::testing::Test {
+class TouchTest : public test::FrameFixture {
 protected:
     TouchTest() {
-        world.SetRethrowExceptions(true);
         auto record = [this](Signal<const Finger&>& s, std::string what) {
-            s.Connect([this, what](const Finger& f) { log.push_back(what + std::to_string(f.Index())); });
+            s.Connect([this, what](const Finger& f) { events.push_back(what + std::to_string(f.Index())); });
         };
         record(touch.FingerDown(), "down");
         record(touch.FingerUpdate(), "update");
@@ -27,10 +27,10 @@ protected:
         record(touch.FingerSwipe(), "swipe");
     }
     std::string Frame() {
-        log.clear();
+        events.clear();
         world.Frame(0.1f);
         std::string out;
-        for (const auto& s : log) out += (out.empty() ? "" : " ") + s;
+        for (const auto& s : events) out += (out.empty() ? "" : " ") + s;
         return out;
     }
     std::vector<int> Active() const {
@@ -39,12 +39,9 @@ protected:
         return ids;
     }
 
-    struct Reset {
-        Reset() { AppContext::ResetForTests(); }
-    } reset;
-    World world;
+    World& world = FrameHarness::world();
     Touch& touch = world.GetModule<Touch>();
-    std::vector<std::string> log;
+    std::vector<std::string> events;
 };
 
 TEST_F(TouchTest, OneFrameRunsDownsUpdatesUpsThenGestures) {
@@ -67,7 +64,7 @@ TEST_F(TouchTest, OneFrameRunsDownsUpdatesUpsThenGestures) {
 }
 
 TEST_F(TouchTest, FingerEventsComeBeforeTheFrameHooks) {
-    world.FrameSignal().Connect([this](float) { log.push_back("frame"); });
+    world.FrameSignal().Connect([this](float) { events.push_back("frame"); });
     touch.InjectDown(4, 1, 1);
     EXPECT_EQ(Frame(), "down4 update4 frame");
 }

@@ -76,8 +76,8 @@ TEST_F(UiTest, ButtonClicksOnlyWhileUsable) {
 
 class Counter : public Component {
 public:
-    void Count() { log->push_back("call " + Object().Name()); }
-    std::vector<std::string>* log = nullptr;
+    void Count() { events->push_back("call " + Object().Name()); }
+    std::vector<std::string>* events = nullptr;
 };
 
 TEST_F(UiTest, ButtonRunsItsCallListThenItsHandlers) {
@@ -86,15 +86,15 @@ TEST_F(UiTest, ButtonRunsItsCallListThenItsHandlers) {
     auto* button = Make<Button>("Button", {0, 0, 10, 10});
     for (const char* name : {"A", "B"}) {
         SceneObject* target = world.CreateObject(name);
-        target->AddComponent<Counter>()->log = &log;
+        target->AddComponent<Counter>()->events = &events;
         button->onClickCalls.push_back(BoundCall{Handle<SceneObject>(target), "Counter", "Count"});
     }
-    button->OnClick().Connect([this] { log.push_back("handler"); });
+    button->OnClick().Connect([this] { events.push_back("handler"); });
     ASSERT_TRUE(button->Click());
     EXPECT_EQ(Joined(), "call A call B handler");
 
     // A target that is gone is skipped with an error line; the rest still run.
-    log.clear();
+    events.clear();
     world.Destroy(world.FindObjectByName("A"));
     EXPECT_TRUE(button->Click());
     EXPECT_EQ(Joined(), "call B handler");
@@ -102,8 +102,8 @@ TEST_F(UiTest, ButtonRunsItsCallListThenItsHandlers) {
 
 TEST_F(UiTest, TapClicksAButtonInTheInputStep) {
     auto* button = Make<Button>("Button", {100, 100, 200, 100});
-    button->OnClick().Connect([this] { log.push_back("click"); });
-    world.FrameSignal().Connect([this](float) { log.push_back("frame"); });
+    button->OnClick().Connect([this] { events.push_back("click"); });
+    world.FrameSignal().Connect([this](float) { events.push_back("frame"); });
     struct Gesture {
         glm::vec2 down, up;
         bool clicks;
@@ -115,7 +115,7 @@ TEST_F(UiTest, TapClicksAButtonInTheInputStep) {
         {{100, 100}, {300, 200}, true},   // edges count as inside
     };
     for (const Gesture& g : gestures) {
-        log.clear();
+        events.clear();
         touch().InjectDown(7, g.down.x, g.down.y);
         Step();
         touch().InjectUp(7, g.up.x, g.up.y);

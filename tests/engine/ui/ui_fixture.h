@@ -1,6 +1,6 @@
 #pragma once
-// A fresh application context and world with the UI registered; Step runs
-// whole frames of 0.1 s, Log records what happened in order.
+// The shared frame harness with the UI registered; Step runs frames of
+// 0.1 s, `events` (strings "<frame>:<what>") records what happened in order.
 
 #include "engine/core/app_context.h"
 #include "engine/core/world.h"
@@ -13,6 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
 #include "engine/ui/view.h"
+#include "tests/support/frame_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,10 @@
 
 namespace eng::ui::testing {
 
-struct ContextReset {
-    ContextReset() {
-        AppContext::ResetForTests();
-        RegisterUiClasses(AppContext::Get());
-    }
-};
-
-class UiTest : public ::testing::Test, private ContextReset {
+class UiTest : public ::testing::Test, public test::FrameHarness {
 protected:
     UiTest() {
-        world.SetRethrowExceptions(true);
+        RegisterUiClasses(AppContext::Get());
         screen().SetSize(1000, 2000);
     }
 
@@ -39,12 +33,7 @@ protected:
     input::Touch& touch() { return world.GetModule<input::Touch>(); }
     UiModule& ui() { return world.GetModule<UiModule>(); }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            ++frame;
-            world.Frame(0.1f);
-        }
-    }
+    void Step(int frames = 1) { FrameHarness::Step(frames, 0.1f); }
 
     // An element with a rect at (x, y, w, h) on the screen.
     template <typename T>
@@ -61,18 +50,17 @@ protected:
     }
 
     void Record(Signal<>& s, std::string what) {
-        s.Connect([this, what] { log.push_back(std::to_string(frame) + ":" + what); });
+        s.Connect([this, what] { events.push_back(std::to_string(frame()) + ":" + what); });
     }
 
     std::string Joined() const {
         std::string out;
-        for (const auto& s : log) out += (out.empty() ? "" : " ") + s;
+        for (const auto& s : events) out += (out.empty() ? "" : " ") + s;
         return out;
     }
 
-    World world;
-    int frame = 0;
-    std::vector<std::string> log;
+    World& world = FrameHarness::world();
+    std::vector<std::string> events;
 };
 
 }  // namespace eng::ui::testing

@@ -52,9 +52,9 @@ TEST_P(ViewEvents, OverTime) {
     for (int f = 0; f <= c.frames; ++f) {
         for (const Command& cmd : c.commands) {
             if (cmd.afterFrame != f) continue;
-            const size_t before = log.size();
+            const size_t before = events.size();
             cmd.show ? view->Show() : view->Hide();
-            EXPECT_EQ(log.size(), before) << "raised inside the command";
+            EXPECT_EQ(events.size(), before) << "raised inside the command";
         }
         if (f < c.frames) Step();
     }
@@ -83,12 +83,12 @@ TEST_F(ViewTest, NeverRaisedInsideTheCommand) {
     view->timing.showDuration = 0.0f;
     // A handler that commands its own view sees the next event only after it returns.
     view->OnShow().Connect([this] {
-        log.push_back("show handler begins");
+        events.push_back("show handler begins");
         view->Hide();
-        log.push_back("show handler ends");
+        events.push_back("show handler ends");
     });
     view->Show();
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(events.empty());
     EXPECT_TRUE(view->IsShowing());
     Step(4);  // fully shown at once, so the hide takes its whole 0.3 s
     EXPECT_EQ(Joined(), "1:show show handler begins show handler ends 1:hide 4:hidden");
