@@ -12,6 +12,7 @@
 #include "engine/core/app_context.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/text/type_name.h"
 
 #include <fmt/format.h>
 
@@ -418,8 +419,30 @@ SceneObject* Instantiate(const Template& tmpl, glm::vec3 position, glm::quat rot
     return Instantiate(*world, tmpl, position, rotation, parent);
 }
 
+namespace {
+
+// A component whose class is not registered cannot be made again by name.
+bool AllRegistered(SceneObject& object, std::string& missing) {
+    for (const auto& c : object.AllComponents()) {
+        if (!c->IsDestroyed() && c->ClassName().empty()) {
+            missing = text::ShortTypeName(text::FullTypeName(typeid(*c)));
+            return false;
+        }
+    }
+    for (Transform* child : object.GetTransform().Children()) {
+        if (!child->Object().IsDestroyed() && !AllRegistered(child->Object(), missing)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 SceneObject* CloneObject(SceneObject& original, SceneObject* parent) {
     using namespace assets;
+    if (std::string missing; !AllRegistered(original, missing)) {
+        log::Error("cannot clone \"{}\": its component {} is not a registered class", original.Name(), missing);
+        return nullptr;
+    }
     SaveIds ids;
     AssignIds(original, ids);
     // Targets outside the copied tree keep being referenced as they are.

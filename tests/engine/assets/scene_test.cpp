@@ -10,6 +10,8 @@ namespace {
 
 using namespace eng;
 
+struct Unlisted : Component {};  // never registered
+
 class AssetScenes : public AssetsTest {
 protected:
     void SetUp() override {
@@ -141,6 +143,13 @@ TEST_F(AssetScenes, LiveTreesCloneWithInnerReferencesRemapped) {
     EXPECT_EQ(mover->onArrive.target.Get(), copy);
     EXPECT_EQ(copy->GetComponents<Body>().size(), 1u);
     EXPECT_EQ(copy->GetTransform().LocalPosition(), hero->GetTransform().LocalPosition());
+
+    // A component the registry cannot make again stops the copy before anything is built.
+    int before = hero->GetScene()->ObjectCount();
+    Named("Hand")->AddComponent<Unlisted>();
+    EXPECT_EQ(CloneObject(*hero), nullptr);
+    EXPECT_EQ(hero->GetScene()->ObjectCount(), before);
+    EXPECT_TRUE(logs.Contains(log::Level::Error, "cannot clone \"Hero\": its component Unlisted is not a registered class"));
 }
 
 TEST_F(AssetScenes, BuildListScenesLoadThroughTheInstalledLoader) {
