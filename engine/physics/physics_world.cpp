@@ -7,6 +7,7 @@
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/rigidbody.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng::physics {
@@ -34,17 +35,15 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_uniq
 PhysicsWorld::~PhysicsWorld() {
     subscriptions_.Dispose();
     // Components may outlive the module during world teardown.
-    for (auto& [id, c] : colliders_) c->Attach(nullptr, 0);
-    for (auto& [id, b] : bodies_) b->Attach(nullptr, 0);
+    for (Collider* c : colliders_) c->Attach(nullptr, 0);
+    for (Rigidbody* b : bodies_) b->Attach(nullptr, 0);
 }
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.GetModule<PhysicsWorld>(); }
 
 void PhysicsWorld::FreshWorld() {
-    std::vector<Collider*> colliders;
-    std::vector<Rigidbody*> bodies;
-    for (auto& [id, c] : colliders_) colliders.push_back(c);
-    for (auto& [id, b] : bodies_) bodies.push_back(b);
+    std::vector<Collider*> colliders = colliders_;
+    std::vector<Rigidbody*> bodies = bodies_;
     for (Collider* c : colliders) c->Attach(nullptr, 0);
     for (Rigidbody* b : bodies) b->Attach(nullptr, 0);
     colliders_.clear();
@@ -103,6 +102,16 @@ int PhysicsWorld::StepCount() const { return bullet_->StepCount(); }
 // --- registration ------------------------------------------------------------
 
 namespace {
+template <class T>
+void InsertById(std::vector<T*>& list, T* item) {
+    auto at = std::lower_bound(list.begin(), list.end(), item, [](T* a, T* b) { return a->Id() < b->Id(); });
+    list.insert(at, item);
+}
+template <class T>
+void EraseById(std::vector<T*>& list, T* item) {
+    auto at = std::find(list.begin(), list.end(), item);
+    if (at != list.end()) list.erase(at);
+}
 // The nearest registered body on the object or an ancestor, skipping one.
 Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
     for (const Transform* t = &c.Object().GetTransform(); t; t = t->Parent())
@@ -122,7 +131,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     b.seenVersion = t.Version();
     bullet_->SetVelocity(id, b.storedVelocity);
     bullet_->SetAngularVelocity(id, b.storedAngularVelocity);
-    bodies_[b.Id()] = &b;
+    InsertById(bodies_, &b);
     bullet_->SetBodyInWorld(id, b.Object().ActiveInHierarchy());
     RehomeColliders(&b, false);
 }
@@ -131,13 +140,13 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     if (b.BodyId() == 0) return;
     RehomeColliders(&b, true);
     bullet_->DestroyBody(b.BodyId());
-    bodies_.erase(b.Id());
+    EraseById(bodies_, &b);
     b.Attach(nullptr, 0);
 }
 
 void PhysicsWorld::RehomeColliders(Rigidbody* body, bool leaving) {
     const Transform& root = body->Object().GetTransform();
-    for (auto& [id, c] : colliders_) {
+    for (Collider* c : colliders_) {
         if (!IsBelow(c->Object().GetTransform(), root)) continue;
         Rigidbody* owner = OwnerOf(*c, leaving ? body : nullptr);
         if (owner && owner->BodyId() == 0) owner = nullptr;
@@ -164,7 +173,8 @@ void PhysicsWorld::Add(Collider& c) {
     c.owner = owner;
     c.seenScale = state.shape.scale;
     c.seenVersion = 0;
-    colliders_[c.Id()] = &c;
+    InsertById(colliders_, &c);
+    if (byBulletId_.size() <= id) byBulletId_.resize(id + 1, nullptr);
     byBulletId_[id] = &c;
     PoseCollider(c);
     bullet_->SetColliderInWorld(id, c.IsActiveAndEnabled());
@@ -173,21 +183,20 @@ void PhysicsWorld::Add(Collider& c) {
 void PhysicsWorld::Remove(Collider& c) {
     if (c.ColliderId() == 0) return;
     bullet_->DestroyCollider(c.ColliderId());
-    byBulletId_.erase(c.ColliderId());
-    colliders_.erase(c.Id());
+    byBulletId_[c.ColliderId()] = nullptr;
+    EraseById(colliders_, &c);
     c.Attach(nullptr, 0);
     c.owner = nullptr;
 }
 
 Collider* PhysicsWorld::FindCollider(uint64_t id) const {
-    auto it = byBulletId_.find(id);
-    return it == byBulletId_.end() ? nullptr : it->second;
+    return id < byBulletId_.size() ? byBulletId_[id] : nullptr;
 }
 
 // --- the step --------------------------------------------------------------------
 
 void PhysicsWorld::FlushBodies() {
-    for (auto& [id, b] : bodies_) {
+    for (Rigidbody* b : bodies_) {
         if (!bullet_->BodyInWorld(b->BodyId())) continue;
         const Transform& t = b->Object().GetTransform();
         uint64_t version = t.Version();
@@ -205,7 +214,7 @@ void PhysicsWorld::FlushBodies() {
 }
 
 void PhysicsWorld::FlushColliders(bool triggersOnly) {
-    for (auto& [id, c] : colliders_) {
+    for (Collider* c : colliders_) {
         if (triggersOnly && !c->IsTrigger()) continue;
         if (c->Object().GetTransform().Version() != c->seenVersion) PoseCollider(*c);
     }
@@ -213,7 +222,10 @@ void PhysicsWorld::FlushColliders(bool triggersOnly) {
 
 void PhysicsWorld::PoseCollider(Collider& c) {
     const Transform& t = c.Object().GetTransform();
+    bool forced = c.seenVersion == 0;
     c.seenVersion = t.Version();
+    // Only our own write-back moved it: nothing of the collider changed.
+    if (!forced && c.owner && &c.owner->Object() == &c.Object() && c.owner->writtenVersion == c.seenVersion) return;
     glm::vec3 scale = t.LossyScale();
     detail::Pose pose = WorldPose(t);
     if (!Finite(pose.position) || !Finite(pose.rotation) || !Finite(scale)) {
@@ -247,7 +259,7 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::WriteBack() {
-    for (auto& [id, b] : bodies_) {
+    for (Rigidbody* b : bodies_) {
         detail::Id body = b->BodyId();
         bool moved = b->movedKinematic;
         b->movedKinematic = false;
@@ -257,6 +269,7 @@ void PhysicsWorld::WriteBack() {
         Transform& t = b->Object().GetTransform();
         t.SetPositionAndRotation(pose.position, pose.rotation);
         b->seenVersion = t.Version();
+        b->writtenVersion = b->seenVersion;
     }
 }
 

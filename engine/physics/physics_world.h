@@ -120,9 +120,9 @@ private:
     std::array<uint32_t, 32> ignored_{};  // bit b of row a: a and b never meet
     bool queriesHitTriggers_ = true;
     // Every registered component, by creation id (stable order).
-    std::map<uint64_t, Collider*> colliders_;
-    std::map<uint64_t, Rigidbody*> bodies_;
-    std::map<uint64_t, Collider*> byBulletId_;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> byBulletId_;  // indexed by Bullet-layer id
     CompositeDisposable subscriptions_;
 };
 

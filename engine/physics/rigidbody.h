@@ -75,7 +75,8 @@ public:
     detail::Id BodyId() const { return body_; }
     void Attach(PhysicsWorld* world, detail::Id body);
     detail::BulletWorld::BodyState State() const;
-    uint64_t seenVersion = 0;  // transform version after our last write
+    uint64_t seenVersion = 0;     // transform version last flushed or written
+    uint64_t writtenVersion = 0;  // transform version right after our last write-back
     bool movedKinematic = false;
     // Velocity set before the body existed, handed over when it is made.
     glm::vec3 storedVelocity{0.0f}, storedAngularVelocity{0.0f};

@@ -124,15 +124,13 @@ BulletWorld::~BulletWorld() {
 }
 
 BulletWorld::Body& BulletWorld::B(Id id) {
-    auto it = bodies_.find(id);
-    if (it == bodies_.end()) throw std::out_of_range("unknown physics body");
-    return *it->second;
+    if (id >= bodyIndex_.size() || !bodyIndex_[id]) throw std::out_of_range("unknown physics body");
+    return *bodyIndex_[id];
 }
 const BulletWorld::Body& BulletWorld::B(Id id) const { return const_cast<BulletWorld*>(this)->B(id); }
 BulletWorld::Collider& BulletWorld::C(Id id) {
-    auto it = colliders_.find(id);
-    if (it == colliders_.end()) throw std::out_of_range("unknown physics collider");
-    return *it->second;
+    if (id >= colliderIndex_.size() || !colliderIndex_[id]) throw std::out_of_range("unknown physics collider");
+    return *colliderIndex_[id];
 }
 const BulletWorld::Collider& BulletWorld::C(Id id) const { return const_cast<BulletWorld*>(this)->C(id); }
 
@@ -177,20 +175,28 @@ void BulletWorld::SetLayersCollide(int a, int b, bool collide) {
 }
 
 void BulletWorld::Flush() {
-    for (auto& [id, b] : bodies_) {
-        if (b->shapeDirty) RebuildBody(*b);
-        if (b->pendingMove && b->added) {
-            btTransform t = ToBt(*b->pendingMove);
-            b->rb->setWorldTransform(t);
-            if (!b->state.kinematic) b->rb->setInterpolationWorldTransform(t);
-            b->rb->activate(true);
-            world_->updateSingleAabb(b->rb.get());
+    if (anyDirty_) {
+        anyDirty_ = false;
+        for (auto& [id, b] : bodies_) {
+            if (b->shapeDirty) RebuildBody(*b);
+            if (b->pendingMove && b->added) {
+                btTransform t = ToBt(*b->pendingMove);
+                b->rb->setWorldTransform(t);
+                if (!b->state.kinematic) b->rb->setInterpolationWorldTransform(t);
+                b->rb->activate(true);
+                world_->updateSingleAabb(b->rb.get());
+            }
+            b->pendingMove.reset();
         }
-        b->pendingMove.reset();
     }
-    for (auto& [id, c] : colliders_)
-        if (c->inWorld && c->state.shape.type == ShapeType::Mesh) SyncMesh(id);
+    for (Id id : meshColliders_)
+        if (C(id).inWorld) SyncMesh(id);
     if (dynamicListDirty_) RefreshDynamicList();
+}
+
+void BulletWorld::MarkDirty(Body& b) {
+    b.shapeDirty = true;
+    anyDirty_ = true;
 }
 
 void BulletWorld::Step(float dt) {
@@ -219,7 +225,10 @@ Id BulletWorld::CreateBody(const BodyState& state, const Pose& pose) {
     b->rb->setWorldTransform(ToBt(pose));
     b->rb->setInterpolationWorldTransform(ToBt(pose));
     Id id = b->id;
+    if (bodyIndex_.size() <= id) bodyIndex_.resize(id + 1, nullptr);
+    bodyIndex_[id] = b.get();
     bodies_[id] = std::move(b);
+    anyDirty_ = true;
     SetKinematic(id, state.kinematic);
     SetUseGravity(id, state.useGravity);
     SetDrag(id, state.drag, state.angularDrag);
@@ -232,6 +241,7 @@ void BulletWorld::DestroyBody(Id id) {
     RemoveBodyObject(b);
     std::set<Id> members = b.members;
     bodies_.erase(id);
+    bodyIndex_[id] = nullptr;
     // Its colliders become static until the component layer says otherwise.
     for (Id cid : members) {
         Collider& c = C(cid);
@@ -265,7 +275,7 @@ void BulletWorld::DetachShape(Body& b) {
     b.compound.reset();
     b.children.clear();
     b.usesCompound = false;
-    b.shapeDirty = true;
+    MarkDirty(b);
     if (wasAdded) AddBodyObject(b);
 }
 
@@ -463,6 +473,7 @@ bool BulletWorld::MoveTo(Id id, const Pose& pose) {
     Body& b = B(id);
     if (!b.inWorld) return false;
     b.pendingMove = pose;
+    anyDirty_ = true;
     if (!b.state.kinematic) b.rb->activate(true);
     return true;
 }
@@ -526,6 +537,9 @@ Id BulletWorld::CreateCollider(const ColliderState& state) {
     c->state = state;
     c->state.body = 0;
     Id id = c->id;
+    if (colliderIndex_.size() <= id) colliderIndex_.resize(id + 1, nullptr);
+    colliderIndex_[id] = c.get();
+    if (state.trigger) triggers_.insert(id);
     colliders_[id] = std::move(c);
     SetColliderShape(id, state.shape);
     if (state.body) SetColliderBody(id, state.body);
@@ -541,6 +555,9 @@ void BulletWorld::DestroyCollider(Id id) {
         b.members.erase(id);
         DetachShape(b);
     }
+    triggers_.erase(id);
+    meshColliders_.erase(id);
+    colliderIndex_[id] = nullptr;
     colliders_.erase(id);
 }
 
@@ -571,7 +588,7 @@ void BulletWorld::RemoveColliderObject(Collider& c) {
 void BulletWorld::RefreshCollider(Collider& c) {
     RemoveColliderObject(c);
     if (c.Solid()) {
-        B(c.state.body).shapeDirty = true;
+        MarkDirty(B(c.state.body));
     } else {
         AddColliderObject(c);
     }
@@ -600,8 +617,10 @@ void BulletWorld::SetColliderShape(Id id, const ShapeDef& shape) {
     c.scaled.reset();
     c.bvh.reset();
     c.meshArray.reset();
+    meshColliders_.erase(id);
     if (shape.type == ShapeType::Mesh) {
         if (shape.mesh) BuildMesh(c, false);
+        meshColliders_.insert(id);
     } else {
         c.convex = MakeConvex(shape);
     }
@@ -624,10 +643,11 @@ void BulletWorld::SetColliderTrigger(Id id, bool trigger) {
     if (c.Solid()) DetachShape(B(c.state.body));
     ForgetTouching(id);
     c.state.trigger = trigger;
+    if (trigger) triggers_.insert(id); else triggers_.erase(id);
     if (c.state.body) {
         Body& b = B(c.state.body);
         if (trigger) b.members.erase(id); else b.members.insert(id);
-        b.shapeDirty = true;
+        MarkDirty(b);
     }
     RefreshCollider(c);
 }
@@ -646,7 +666,7 @@ void BulletWorld::SetColliderBody(Id id, Id body) {
     if (body && !c.state.trigger) {
         Body& b = B(body);
         b.members.insert(id);
-        b.shapeDirty = true;
+        MarkDirty(b);
     }
     RefreshCollider(c);
 }
@@ -663,7 +683,7 @@ void BulletWorld::SetColliderPose(Id id, const Pose& pose) {
             b.compound->updateChildTransform(static_cast<int>(it - b.children.begin()), ToBt(pose) * c.Offset());
             if (b.added) world_->updateSingleAabb(b.rb.get());
         } else {
-            b.shapeDirty = true;  // may need a compound now
+            MarkDirty(b);  // may need a compound now
         }
     } else if (c.added) {
         c.object->setWorldTransform(ToBt(pose) * c.Offset());
@@ -695,8 +715,7 @@ const std::set<Id>& BulletWorld::Touching(Id trigger) const { return C(trigger).
 void BulletWorld::ForgetTouching(Id id) {
     Collider& self = C(id);
     self.touching.clear();
-    for (auto& [cid, c] : colliders_)
-        if (c->state.trigger) c->touching.erase(id);
+    for (Id t : triggers_) C(t).touching.erase(id);
 }
 
 // --- meshes ----------------------------------------------------------------
@@ -909,13 +928,13 @@ const BulletWorld::Collider* TouchCallback<Accept>::Lookup(const btCollisionObje
 std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
     std::vector<TriggerEvent> events;
     bool anyTrigger = false;
-    for (auto& [id, c] : colliders_) anyTrigger |= c->state.trigger && c->added;
+    for (Id id : triggers_) anyTrigger |= C(id).added;
     if (!anyTrigger) return events;
     // Broadphase bounds still show the poses before integration.
     world_->updateAabbs();
-    for (auto& [id, cp] : colliders_) {
-        Collider& t = *cp;
-        if (!t.state.trigger || !t.added) continue;
+    for (Id id : triggers_) {
+        Collider& t = C(id);
+        if (!t.added) continue;
         auto accept = [this, &t](const Collider* other) { return PairAllowed(t, *other); };
         TouchCallback<decltype(accept)> cb(t.object.get(), *this, accept);
         world_->contactTest(t.object.get(), cb);

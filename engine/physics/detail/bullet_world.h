@@ -183,6 +183,7 @@ private:
     const Collider& C(Id id) const;
     void RebuildBody(Body& b);
     void DetachShape(Body& b);
+    void MarkDirty(Body& b);
     void BuildMesh(Collider& c, bool widen);
     bool PairAllowed(const Collider& trigger, const Collider& other) const;
     void AddBodyObject(Body& b);
@@ -206,6 +207,11 @@ private:
 
     std::map<Id, std::unique_ptr<Body>> bodies_;
     std::map<Id, std::unique_ptr<Collider>> colliders_;
+    std::vector<Body*> bodyIndex_;          // by id, for O(1) lookups
+    std::vector<Collider*> colliderIndex_;
+    std::set<Id> triggers_;
+    std::set<Id> meshColliders_;
+    bool anyDirty_ = false;  // some body waits for a rebuild or a move
     std::vector<Id> dynamicInWorld_;
     bool dynamicListDirty_ = true;
     Id nextId_ = 1;
