@@ -88,11 +88,21 @@ World::World() : scheduler_(*this), scenes_(*this) {
 World::~World() {
     tearingDown_ = true;
     rethrow_ = false;  // nothing may escape a destructor
-    DestroyAllObjects(nullptr);
+    // Destroyed hooks may make new objects (effects, replacements): repeat
+    // until none is left, with a bound in case every round makes more.
+    for (int round = 0; round < 16; ++round) {
+        const bool anyLive = std::any_of(objects_.begin(), objects_.end(), [](const auto& o) { return !o->destroyed_; });
+        if (!anyLive) break;
+        for (auto& o : objects_)
+            if (!o->destroyed_ && !o->transform_.Parent()) pendingTeardown_.push_back(o.get());
+        for (SceneObject* o : pendingTeardown_) Destroy(o);
+        pendingTeardown_.clear();
+    }
+    // Objects and their components go while the modules they may call still exist.
     FreeDestroyed();
+    objects_.clear();
     scenes_.DestroyAll();
     while (!modules_.empty()) modules_.pop_back();
-    objects_.clear();
     if (g_current == this) g_current = previousCurrent_;
 }
 
@@ -561,12 +571,23 @@ void World::FreeDestroyed() {
             std::erase_if(scene->objects_, [](SceneObject* o) { return o->destroyed_; });
         for (auto& owned : scenes_.unloaded_)
             std::erase_if(owned->objects_, [](SceneObject* o) { return o->destroyed_; });
+        // Moved out before they are deleted: a destructor that makes or
+        // destroys objects must not run inside a container operation.
+        std::vector<std::unique_ptr<Component>> deadComponents;
         for (auto& o : objects_)
             if (o->hasDeadComponents_ && !o->destroyed_) {
                 o->hasDeadComponents_ = false;
-                std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
+                auto& list = o->components_;
+                for (auto& c : list)
+                    if (c->destroyed_) deadComponents.push_back(std::move(c));
+                std::erase_if(list, [](const auto& c) { return !c; });
             }
-        std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
+        std::vector<std::unique_ptr<SceneObject>> deadObjects;
+        for (auto& o : objects_)
+            if (o->destroyed_) deadObjects.push_back(std::move(o));
+        std::erase_if(objects_, [](const auto& o) { return !o; });
+        deadComponents.clear();
+        deadObjects.clear();
     }
     scenes_.FreeUnloaded();
 }

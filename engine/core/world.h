@@ -239,6 +239,7 @@ private:
     std::vector<std::shared_ptr<System>> systems_[4];
     std::vector<std::pair<std::type_index, std::unique_ptr<ModuleBase>>> modules_;
     std::vector<const ClassInfo*> requiredInProgress_;
+    std::vector<SceneObject*> pendingTeardown_;
     std::vector<std::shared_ptr<System>> addedWhileRunning_[4];
     bool systemsRunning_[4] = {false, false, false, false};
     bool systemsDirty_ = false;

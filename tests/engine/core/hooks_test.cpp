@@ -277,3 +277,36 @@ TEST_F(CoreHooks, LayerAndActivationSignals) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+// Leaves a replacement behind when destroyed, `depth` times over.
+struct Respawner : Component {
+    test::EventLog* log = nullptr;
+    int depth = 0;
+    void OnDestroyed() override {
+        log->Add(0, Object().Name(), "destroyed");
+        if (depth == 0) return;
+        auto* next = GetWorld().CreateObject(Object().Name() + "+")->AddComponent<Respawner>();
+        next->log = log;
+        next->depth = depth - 1;
+    }
+};
+
+TEST(CoreTeardown, DestroyedHooksRunForObjectsMadeDuringTeardown) {
+    AppContext::ResetForTests();
+    test::EventLog log;
+    {
+        World world;
+        world.Scenes().CreateScene("S");
+        auto* r = world.CreateObject("R")->AddComponent<Respawner>();
+        r->log = &log;
+        r->depth = 2;
+    }
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"0 R destroyed", "0 R+ destroyed", "0 R++ destroyed"}));
+    EXPECT_EQ(World::Current(), nullptr);
+}
+
+}  // namespace
+}  // namespace eng
