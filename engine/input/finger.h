@@ -2,6 +2,8 @@
 // One finger on the screen, from its down to its up. Positions are screen
 // pixels, origin at the bottom left, y up.
 
+#include "engine/render/camera_math.h"
+
 #include <glm/vec2.hpp>
 
 #include <cstdint>
@@ -29,9 +31,12 @@ public:
     bool StartedOverUI() const { return startedOverUI_; }
     // True from the up until the finger leaves the active list.
     bool IsUp() const { return up_; }
+    // From the main camera through the finger's current position.
+    render::Ray GetRay() const;
 
 private:
     friend class Touch;
+    const Touch* touch_ = nullptr;
     int index_ = 0;
     glm::vec2 position_{0.0f};
     glm::vec2 lastPosition_{0.0f};

@@ -54,6 +54,8 @@ Ray Touch::ScreenPointToRay(glm::vec2 p) const {
     return Ray{{p.x, p.y, 0.0f}, {0.0f, 0.0f, 1.0f}};
 }
 
+Ray Finger::GetRay() const { return touch_ ? touch_->GetRay(*this) : Ray{}; }
+
 Ray Touch::GetRay(const Finger& finger) const { return ScreenPointToRay(finger.ScreenPosition()); }
 
 void Touch::Raise(Signal<const Finger&>& signal, const Finger& f) {
@@ -95,6 +97,7 @@ void Touch::Step(float dt) {
             }
             auto owned = std::make_unique<Finger>();
             f = owned.get();
+            f->touch_ = this;
             f->index_ = raw.id;
             f->position_ = f->lastPosition_ = f->startPosition_ = raw.position;
             fingers_.push_back(std::move(owned));

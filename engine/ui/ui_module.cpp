@@ -59,6 +59,17 @@ std::vector<View*> UiModule::Views() const {
     return out;
 }
 
+std::vector<UiElement*> UiModule::ElementsInDrawOrder() const {
+    std::vector<std::pair<std::vector<uint64_t>, UiElement*>> keyed;
+    for (const auto& h : elements_) {
+        if (UiElement* e = h.Get(); e && e->IsActiveAndEnabled()) keyed.emplace_back(DrawKey(e->Object()), e);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<UiElement*> out;
+    for (auto& [key, e] : keyed) out.push_back(e);
+    return out;
+}
+
 UiElement* UiModule::HitTest(glm::vec2 p) const {
     UiElement* best = nullptr;
     std::vector<uint64_t> bestKey;

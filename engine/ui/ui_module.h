@@ -46,6 +46,8 @@ public:
 
     // Every live view, in the order they were created.
     std::vector<View*> Views() const;
+    // Every element that is active and enabled, bottom first (for drawing).
+    std::vector<UiElement*> ElementsInDrawOrder() const;
 
 private:
     void OnFingerDown(const input::Finger& f);

@@ -139,7 +139,7 @@ TEST_F(TouchTest, OverUiAndRayComeFromTheirProviders) {
     Frame();
     EXPECT_FALSE(touch.FindFinger(1)->IsOverUI());
     EXPECT_TRUE(touch.FindFinger(1)->StartedOverUI());
-    EXPECT_EQ(touch.GetRay(*touch.FindFinger(2)).origin, glm::vec3(150, 0, -10));
+    EXPECT_EQ(touch.FindFinger(2)->GetRay().origin, glm::vec3(150, 0, -10));
 }
 
 TEST_F(TouchTest, RayGoesThroughTheMainCamera) {

@@ -169,7 +169,9 @@ TEST_F(UiTest, TopmostTargetTakesTheTouch) {
     Step();
     EXPECT_EQ(clicks, 0);
 
+    EXPECT_EQ(ui().ElementsInDrawOrder(), (std::vector<UiElement*>{below, cover}));
     cover->GetTransform().SetSiblingIndex(0);  // drawn first now, under the button
+    EXPECT_EQ(ui().ElementsInDrawOrder(), (std::vector<UiElement*>{cover, below}));
     EXPECT_EQ(ui().HitTest({50, 50}), below);
     touch().InjectDown(1, 50, 50);
     touch().InjectUp(1, 50, 50);
