@@ -1,6 +1,7 @@
 #include "engine/rx/frame_sources.h"
 
 #include "engine/core/handle.h"
+#include "engine/rx/lifetime_listeners.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -23,26 +24,30 @@ Observable<float> FromFrameSignal(Signal<float>& signal) {
     });
 }
 
-// Says once when `lifetime` ends. The tie lives in the lifetime; ending the
-// subscription first only silences it.
+struct EndTeller final : LifetimeListener {
+    explicit EndTeller(Observer<Unit> o) : down(std::move(o)) {}
+    Observer<Unit> down;
+    bool silenced = false;
+    void OnLifetimeEnded() override {
+        if (silenced) return;
+        silenced = true;
+        down.next(Unit{});
+        if (down.completed) down.completed();
+    }
+    bool Expired() const override { return silenced; }
+};
+
+// Says once when `lifetime` ends; ending the subscription first silences it.
 Observable<Unit> WhenLifetimeEnds(Lifetime* lifetime, std::shared_ptr<const LiveToken> alive) {
     return Observable<Unit>([lifetime, alive](Observer<Unit> o) -> DisposablePtr {
-        auto down = std::make_shared<Observer<Unit>>(std::move(o));
-        auto silenced = std::make_shared<bool>(false);
-        auto tell = [down, silenced] {
-            if (*silenced) return;
-            *silenced = true;
-            auto keep = down;
-            keep->next(Unit{});
-            if (keep->completed) keep->completed();
-        };
+        auto teller = std::make_shared<EndTeller>(std::move(o));
         if (!alive->alive) {
             // The owner is gone (its memory may still be held until the end of the frame).
-            tell();
+            teller->OnLifetimeEnded();
             return EmptyDisposable();
         }
-        lifetime->Add(MakeDisposable(tell));
-        return MakeDisposable([silenced] { *silenced = true; });
+        ListenToLifetime(*lifetime, teller);
+        return MakeDisposable([teller] { teller->silenced = true; });
     });
 }
 

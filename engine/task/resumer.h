@@ -4,6 +4,8 @@
 // no longer happen: its source, scheduler or producer is gone), the
 // coroutine's frame is destroyed, so no frame is left behind at shutdown.
 
+#include "engine/rx/lifetime_listeners.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <memory>
@@ -11,7 +13,7 @@
 namespace eng::task::detail {
 
 // One per coroutine frame, shared with its resumers and its lifetime ties.
-struct CoroControl {
+struct CoroControl final : rx::LifetimeListener {
     std::coroutine_handle<> frame;   // set only while suspended
     std::uint64_t suspension = 0;    // counts suspensions, so old resumers go stale
     bool suspending = false;         // inside the awaitable's registration
@@ -27,6 +29,9 @@ struct CoroControl {
         gone = true;
         h.destroy();
     }
+    void OnLifetimeEnded() override { Cancel(); }
+    bool Expired() const override { return gone; }
+
     // The lifetime the coroutine is tied to ended.
     void Cancel() {
         if (gone || cancelled) return;

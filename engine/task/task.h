@@ -140,11 +140,7 @@ struct TieToLifetime {
 };
 
 inline void Tie(const std::shared_ptr<CoroControl>& control, Lifetime& lifetime) {
-    if (control->gone) return;
-    std::weak_ptr<CoroControl> weak = control;
-    lifetime.Add(MakeDisposable([weak] {
-        if (auto c = weak.lock()) c->Cancel();
-    }));
+    rx::ListenToLifetime(lifetime, control);
 }
 
 // Wraps every await in a task coroutine: it hands out resumers, and it

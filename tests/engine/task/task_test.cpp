@@ -255,4 +255,14 @@ TEST(Tasks, TiedCoroutineIsNeverResumedAfterItsLifetimeEnds) {
     EXPECT_EQ(log, (Log{"still running", "self freed"}));
 }
 
+TEST(Tasks, FinishedTiesDoNotPileUpInALongLivedLifetime) {
+    eng::Lifetime lifetime;
+    auto brief = [&]() -> Task<void> {
+        co_await eng::task::TieTo(lifetime);
+        co_await CompletedTask();
+    };
+    for (int i = 0; i < 1000; ++i) brief();
+    EXPECT_EQ(lifetime.Count(), 1u);
+}
+
 }  // namespace
