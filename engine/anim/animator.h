@@ -7,6 +7,7 @@
 #include "engine/anim/state_machine.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/render/recorder.h"
 
 #include <cstdint>
 #include <memory>
@@ -103,21 +104,22 @@ public:
     void Register(Animator& animator);
     void Update(float dt);
 
-    const std::vector<ParameterChange>& ParameterChanges() const { return parameterChanges_; }
-    const std::vector<EventFired>& EventsFired() const { return eventsFired_; }
-    const std::vector<StateChange>& StateChanges() const { return stateChanges_; }
+    // Bounded recorders (the most recent entries).
+    const render::Recorder<ParameterChange>& ParameterChanges() const { return parameterChanges_; }
+    const render::Recorder<EventFired>& EventsFired() const { return eventsFired_; }
+    const render::Recorder<StateChange>& StateChanges() const { return stateChanges_; }
 
-    void RecordParameter(ParameterChange c) { parameterChanges_.push_back(std::move(c)); }
-    void RecordEvent(EventFired e) { eventsFired_.push_back(std::move(e)); }
-    void RecordState(StateChange s) { stateChanges_.push_back(std::move(s)); }
+    void RecordParameter(ParameterChange c) { parameterChanges_.Add(std::move(c)); }
+    void RecordEvent(EventFired e) { eventsFired_.Add(std::move(e)); }
+    void RecordState(StateChange s) { stateChanges_.Add(std::move(s)); }
 
 private:
     World* world_;
     DisposablePtr system_;
     std::vector<Handle<Animator>> animators_;
-    std::vector<ParameterChange> parameterChanges_;
-    std::vector<EventFired> eventsFired_;
-    std::vector<StateChange> stateChanges_;
+    render::Recorder<ParameterChange> parameterChanges_;
+    render::Recorder<EventFired> eventsFired_;
+    render::Recorder<StateChange> stateChanges_;
 };
 
 void RegisterAnimClasses(AppContext& context);

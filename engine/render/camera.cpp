@@ -22,15 +22,9 @@ void Viewport::SetSize(float width, float height) {
 // ---------------------------------------------------------------------------
 // Camera
 
-Camera* Camera::Main(World& world) {
-    Camera* first = nullptr;
-    for (Camera* c : world.FindAll<Camera>()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (c->Object().CompareTag("MainCamera")) return c;
-        if (!first) first = c;
-    }
-    return first;
-}
+Camera* Camera::Main(World& world) { return world.GetModule<CameraRig>().MainCamera(); }
+
+void Camera::OnCreated() { GetWorld().GetModule<CameraRig>().Register(*this); }
 
 Pose Camera::GetPose() const { return {GetTransform().Position(), GetTransform().Rotation()}; }
 
@@ -118,6 +112,27 @@ void CameraRig::Register(VirtualCamera& camera) {
     cameras_.emplace_back(&camera);
 }
 
+void CameraRig::Register(Camera& camera) {
+    for (const auto& c : mains_)
+        if (c.Get() == &camera) return;
+    // Objects authored inactive are created late: keep creation order.
+    auto at = std::find_if(mains_.begin(), mains_.end(),
+                           [&](const Handle<Camera>& c) { return c.Get() && c->Id() > camera.Id(); });
+    mains_.insert(at, Handle<Camera>(&camera));
+}
+
+Camera* CameraRig::MainCamera() {
+    std::erase_if(mains_, [](const Handle<Camera>& c) { return !c; });
+    Camera* first = nullptr;
+    for (const auto& handle : mains_) {
+        Camera* c = handle.Get();
+        if (!c->IsActiveAndEnabled()) continue;
+        if (c->Object().CompareTag("MainCamera")) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+
 VirtualCamera* CameraRig::PickLive() {
     std::erase_if(cameras_, [](const Handle<VirtualCamera>& c) { return !c; });
     VirtualCamera* best = nullptr;
@@ -153,8 +168,8 @@ void CameraRig::Update(float dt) {
     VirtualCamera* live = PickLive();
     const bool changed = live != live_.Get() || (!live && hadLive_);
     if (changed) {
-        changes_.push_back({world_->GetTime().FrameCount(), world_->GetTime().Time(), liveName_,
-                            live ? live->Object().Name() : std::string()});
+        changes_.Add({world_->GetTime().FrameCount(), world_->GetTime().Time(), liveName_,
+                      live ? live->Object().Name() : std::string()});
         blending_ = false;
         if (main && live && hadLive_ && main->blendTime > 0.0f) {
             blending_ = true;

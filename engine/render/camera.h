@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/core/signal.h"
 #include "engine/render/camera_math.h"
+#include "engine/render/recorder.h"
 
 #include <cstdint>
 #include <string>
@@ -42,8 +43,9 @@ public:
     float farClip = 1000.0f;
     float blendTime = 0.5f;  // seconds to blend to a newly live virtual camera
 
-    // The main camera: the first active, enabled camera tagged "MainCamera",
-    // else the first active, enabled camera; null when there is none.
+    // The main camera: the first (in creation order) active, enabled camera
+    // tagged "MainCamera", else the first active, enabled camera; null when
+    // there is none.
     static Camera* Main(World& world);
 
     Pose GetPose() const;
@@ -58,6 +60,7 @@ public:
     glm::mat4 ProjectionMatrix() const;
 
     void Describe(FieldVisitor& v) override;
+    void OnCreated() override;
 };
 
 class VirtualCamera : public Component {
@@ -116,7 +119,8 @@ public:
     VirtualCamera* Live();
     bool IsBlending() const { return blending_; }
     // Every change of the live camera, in order.
-    const std::vector<LiveChange>& LiveChanges() const { return changes_; }
+    const Recorder<LiveChange>& LiveChanges() const { return changes_; }
+    Recorder<LiveChange>& LiveChanges() { return changes_; }
     Signal<VirtualCamera*>& LiveChanged() { return liveChanged_; }
 
     // Shakes the main camera in its view plane, fading out over the duration.
@@ -128,6 +132,8 @@ public:
     // For virtual cameras.
     uint64_t NextStamp() { return ++lastStamp_; }
     void Register(VirtualCamera& camera);
+    void Register(Camera& camera);
+    Camera* MainCamera();
 
 private:
     struct ShakeState {
@@ -139,10 +145,11 @@ private:
     World* world_;
     DisposablePtr system_;
     std::vector<Handle<VirtualCamera>> cameras_;
+    std::vector<Handle<Camera>> mains_;  // by creation order
     Handle<VirtualCamera> live_;
     bool hadLive_ = false;
     std::string liveName_;
-    std::vector<LiveChange> changes_;
+    Recorder<LiveChange> changes_;
     Signal<VirtualCamera*> liveChanged_;
     uint64_t lastStamp_ = 0;
     bool blending_ = false;

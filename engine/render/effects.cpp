@@ -120,7 +120,8 @@ void Popups::Show(std::string text, glm::vec3 position, const PopupStyle& style)
     p.style = style;
     p.startTime = world_->GetTime().Time();
     p.frame = world_->GetTime().FrameCount();
-    shown_.push_back(std::move(p));
+    alive_.push_back(p);
+    shown_.Add(std::move(p));
 }
 
 void Popups::ShowNumber(double value, glm::vec3 position, const PopupStyle& style) {
@@ -134,9 +135,10 @@ void Popups::ShowNumber(double value, glm::vec3 position, const PopupStyle& styl
 
 std::vector<const Popup*> Popups::Active() const {
     const double now = world_->GetTime().Time();
+    const auto expired = [now](const Popup& p) { return IsDue(now, p.startTime + p.style.lifetime); };
+    std::erase_if(alive_, expired);
     std::vector<const Popup*> out;
-    for (const Popup& p : shown_)
-        if (!IsDue(now, p.startTime + p.style.lifetime)) out.push_back(&p);
+    for (const Popup& p : alive_) out.push_back(&p);
     return out;
 }
 

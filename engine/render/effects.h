@@ -6,10 +6,12 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/render/recorder.h"
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,8 +74,8 @@ public:
     explicit Effects(World& world);
     Effects(Effects&&) = delete;
 
-    const std::vector<ParticlePlay>& ParticlePlays() const { return particlePlays_; }
-    const std::vector<FeedbackPlay>& FeedbackPlays() const { return feedbackPlays_; }
+    const Recorder<ParticlePlay>& ParticlePlays() const { return particlePlays_; }
+    const Recorder<FeedbackPlay>& FeedbackPlays() const { return feedbackPlays_; }
 
     // Scales the object's local scale up by `amount` (relative) and back
     // over `duration`; a new punch on the same object starts from its rest scale.
@@ -82,8 +84,8 @@ public:
 
     void Update(float dt);
 
-    void RecordParticlePlay(ParticlePlay play) { particlePlays_.push_back(std::move(play)); }
-    void RecordFeedbackPlay(FeedbackPlay play) { feedbackPlays_.push_back(std::move(play)); }
+    void RecordParticlePlay(ParticlePlay play) { particlePlays_.Add(std::move(play)); }
+    void RecordFeedbackPlay(FeedbackPlay play) { feedbackPlays_.Add(std::move(play)); }
 
 private:
     struct Punch {
@@ -93,8 +95,8 @@ private:
     };
     World* world_;
     DisposablePtr system_;
-    std::vector<ParticlePlay> particlePlays_;
-    std::vector<FeedbackPlay> feedbackPlays_;
+    Recorder<ParticlePlay> particlePlays_;
+    Recorder<FeedbackPlay> feedbackPlays_;
     std::vector<Punch> punches_;
 };
 
@@ -133,12 +135,14 @@ public:
 
     // Popups still alive now, oldest first.
     std::vector<const Popup*> Active() const;
-    // Every popup ever shown, in order.
-    const std::vector<Popup>& Shown() const { return shown_; }
+    // Every popup shown, in order (the recorder).
+    const Recorder<Popup>& Shown() const { return shown_; }
 
 private:
     World* world_;
-    std::vector<Popup> shown_;
+    Recorder<Popup> shown_;
+    // Alive or not yet found expired; pruned as they expire.
+    mutable std::deque<Popup> alive_;
 };
 
 // An authored popup style on an object (a template the game clones).

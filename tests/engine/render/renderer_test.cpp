@@ -3,6 +3,7 @@
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
+#include "engine/render/recorder.h"
 #include "engine/render/render_classes.h"
 #include "engine/render/renderer.h"
 #include "tests/support/frame_fixture.h"
@@ -95,6 +96,16 @@ TEST_F(RenderRendererTest, ClassesAreRegisteredWithTheirBases) {
     EXPECT_TRUE(classes.IsA<Feedback>("ScalePunchFeedback"));
     EXPECT_TRUE(AppContext::Get().BoundCalls().Has("FeedbackPlayer", "Play"));
     EXPECT_EQ(kFlashLayer, 9);
+}
+
+TEST(RenderRecorder, KeepsTheMostRecentEntriesAndCountsAll) {
+    Recorder<int> r;
+    r.SetCapacity(3);
+    for (int i = 1; i <= 5; ++i) r.Add(i);
+    EXPECT_EQ(std::vector<int>(r.begin(), r.end()), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(r.TotalCount(), 5u);
+    r.SetCapacity(1);
+    EXPECT_EQ(r.front(), 5);
 }
 
 }  // namespace
