@@ -12,6 +12,13 @@
 //
 // Describe only records (name, member address, type); it does no work, so it
 // may be called on any instance at any time.
+//
+// Member types: int, uint32_t, int64_t, float, double, bool, std::string,
+// enums (names from eng::text's EnumEntries), glm vec2/vec3/vec4 and quat,
+// Color, AnimationCurve, BoundCall, Handle<T>, data assets (T* or
+// shared_ptr<T>), const Template*, unique_ptr/shared_ptr<T> to a registered
+// polymorphic class, structs with Describe, and std::vector of any of these.
+// docs/ASSETS.md gives their JSON.
 
 #include "engine/assets/curve.h"
 #include "engine/assets/data_asset.h"
@@ -33,7 +40,6 @@
 #include <deque>
 #include <limits>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
