@@ -383,6 +383,19 @@ Task<T> FromResult(T value) {
     return source.GetTask();
 }
 
+// Any engine awaitable as a task, to store it or pass it to WhenAll:
+// `AsTask(FirstValue(stream))`.
+template <detail::EngineAwaitable A>
+auto AsTask(A awaitable) -> Task<std::decay_t<decltype(awaitable.await_resume())>> {
+    using R = std::decay_t<decltype(awaitable.await_resume())>;
+    if constexpr (std::is_void_v<R>) {
+        co_await std::move(awaitable);
+    } else {
+        R value = co_await std::move(awaitable);
+        co_return value;
+    }
+}
+
 // Completes when every task has (at once when all already are); fails with
 // the first failure as soon as one fails.
 Task<void> WhenAll(std::vector<Task<void>> tasks);

@@ -197,6 +197,12 @@ TEST(Tasks, WhenAll) {
     log.push_back("call returned");
     EXPECT_EQ(log, (Log{"all 2 sum 3", "call returned"}));
 
+    eng::rx::Subject<int> first, second;
+    auto pair = WhenAll(std::vector<Task<int>>{eng::task::AsTask(FirstValue(first)), eng::task::AsTask(FirstValue(second))});
+    second.OnNext(20);
+    first.OnNext(10);
+    EXPECT_EQ(pair.Result(), (std::vector<int>{10, 20}));
+
     TaskCompletionSource<void> a, b;
     auto both = WhenAll(std::vector<Task<void>>{a.GetTask(), b.GetTask()});
     a.SetResult();
