@@ -1,0 +1,15 @@
+#pragma once
+// A resource names its kind by an identifier; the resources area builds on it.
+
+namespace toolbox {
+
+class Id;
+
+class IResource {
+public:
+    virtual ~IResource() = default;
+    // May be absent.
+    virtual toolbox::Id* Id() const = 0;
+};
+
+}  // namespace toolbox

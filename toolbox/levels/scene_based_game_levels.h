@@ -1,0 +1,57 @@
+#pragma once
+// The toolbox's level sequence: the index provider's current index is the
+// build index of the level scene. The layout it keeps is one persistent scene
+// at position 0 and one level scene at position 1, replaced at every load.
+// Joins Game::Initialize; once initialized it moves the provider on at every
+// Success and loads the level at every LoadingLevel, following only the
+// latest load request.
+
+#include <memory>
+
+#include "engine/core/disposable.h"
+#include "engine/task/task.h"
+#include "toolbox/state/initializable.h"
+
+namespace eng {
+class World;
+}
+
+namespace toolbox {
+
+class IndexProvider;
+struct AfterGameStateChanged;
+
+class SceneBasedGameLevels : public IInitializable {
+public:
+    // Subscribes to BeforeInitializeEvent on the registered EventBus (fails
+    // when there is none). Scenes are those of `world`, else of the world
+    // running when a request is made.
+    explicit SceneBasedGameLevels(std::shared_ptr<IndexProvider> indexProvider, eng::World* world = nullptr);
+    ~SceneBasedGameLevels() override;
+    SceneBasedGameLevels(const SceneBasedGameLevels&) = delete;
+    SceneBasedGameLevels& operator=(const SceneBasedGameLevels&) = delete;
+
+    // Read afresh at every event.
+    const std::shared_ptr<IndexProvider>& GetIndexProvider() const { return indexProvider_; }
+    void SetIndexProvider(std::shared_ptr<IndexProvider> provider) { indexProvider_ = std::move(provider); }
+    int CurrentSceneIndex() const;
+
+    // Starts following Success and LoadingLevel; already complete.
+    eng::task::Task<void> Initialize() override;
+
+private:
+    struct Request {};
+
+    void OnStateChanged(const AfterGameStateChanged& e);
+    void StartRequest();
+    void StartLoad(const std::weak_ptr<Request>& request);
+    eng::World& GetWorld() const;
+
+    std::shared_ptr<IndexProvider> indexProvider_;
+    eng::World* world_;
+    eng::CompositeDisposable subscriptions_;
+    // The request being followed; replacing it abandons the older one's waits.
+    std::shared_ptr<Request> request_;
+};
+
+}  // namespace toolbox
