@@ -9,11 +9,13 @@
 #include "engine/physics/rigidbody.h"
 
 #include "engine/assets/fields.h"
+#include "engine/assets/scene_loader.h"
 #include "engine/log/log.h"
 #include "engine/render/mesh.h"
 #include "tests/support/frame_fixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <string>
@@ -271,6 +273,25 @@ TEST_F(PhysicsFixture, ChildCollidersFormTheBodysShapeAndQueriesNameThem) {
     EXPECT_NEAR(bounds.Center().y, 3.0f, 1e-4f);
 }
 
+TEST_F(PhysicsFixture, ABodyAddedOrDestroyedAtRunTimeTakesOrReleasesTheColliders) {
+    SceneObject* crate = Box("crate", {0, 5, 0}, {1, 1, 1});
+    auto* box = crate->GetComponent<BoxCollider>();
+    Simulate(0.2f);
+    EXPECT_EQ(crate->GetTransform().Position().y, 5.0f);  // static: stays
+    auto* body = crate->AddComponent<Rigidbody>();
+    EXPECT_EQ(box->AttachedRigidbody(), body);
+    Simulate(0.2f);
+    float fallen = crate->GetTransform().Position().y;
+    EXPECT_LT(fallen, 5.0f);
+    world().Destroy(body);
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+    Simulate(0.2f);
+    EXPECT_EQ(crate->GetTransform().Position().y, fallen);
+    auto hit = physics().Raycast({0, 20, 0}, {0, -1, 0}, 40);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, box);
+}
+
 TEST_F(PhysicsFixture, FreshBulletWorldWhenTheSceneIsReplaced) {
     Ball("ball", {0, 3, 0});
     physics().SetGravity({0, -5, 0});
@@ -366,6 +387,36 @@ TEST_F(PhysicsFixture, ClassesAreRegisteredWithTheirFields) {
     }
     EXPECT_TRUE(classes.IsA<Collider>("CapsuleCollider"));
     EXPECT_FALSE(classes.IsA<Collider>("Rigidbody"));
+}
+
+TEST_F(PhysicsFixture, ASceneLoadsBodiesAndCollidersFromJson) {
+    auto data = nlohmann::json::parse(R"({"objects": [
+        {"name": "ground", "position": [0, -0.5, 0],
+         "components": [{"class": "BoxCollider", "size": [20, 1, 20]}]},
+        {"name": "ball", "position": [0, 2, 0], "layer": 4, "children": [
+            {"name": "sensor", "components": [{"class": "SphereCollider", "isTrigger": true, "radius": 1.5}]}],
+         "components": [{"class": "Rigidbody", "mass": 2.5, "drag": 0.5},
+                        {"class": "CapsuleCollider", "radius": 0.25, "height": 1.0, "direction": 2}]}]})");
+    auto roots = assets::LoadSceneJson(world(), scene(), data, "physics_test.json");
+    ASSERT_TRUE(roots.Ok()) << roots.Error().message;
+    SceneObject* ball = roots.Value()[1];
+    auto* body = ball->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Mass(), 2.5f);
+    EXPECT_EQ(body->Drag(), 0.5f);
+    auto* capsule = ball->GetComponent<CapsuleCollider>();
+    EXPECT_EQ(capsule->Direction(), 2);
+    Bounds b = capsule->WorldBounds();
+    EXPECT_NEAR(b.Size().z, 1.0f, 0.01f);
+    EXPECT_NEAR(b.Size().x, 0.5f, 0.01f);
+    auto* sensor = ball->GetTransform().Children()[0]->Object().GetComponent<SphereCollider>();
+    EXPECT_TRUE(sensor->IsTrigger());
+    EXPECT_EQ(sensor->AttachedRigidbody(), body);
+    auto hit = physics().Raycast({0, 10, 0}, {0, -1, 0}, 20, 1u << 4, TriggerPolicy::Ignore);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, capsule);
+    Simulate(1.0f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.25f, 0.05f);
 }
 
 uint64_t Fnv(uint64_t h, const void* data, size_t n) {
