@@ -278,8 +278,10 @@ GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
     const int segs = settings_.segments;
     const float half = settings_.size * 0.5f;
     edge_.resize(static_cast<std::size_t>(segs));
+    directions_.resize(static_cast<std::size_t>(segs));
     for (int j = 0; j < segs; ++j) {
         const glm::vec3 d = RimDirection(j);
+        directions_[static_cast<std::size_t>(j)] = d;
         edge_[static_cast<std::size_t>(j)] = d * (half / std::max(std::abs(d.x), std::abs(d.z)));
     }
 
@@ -296,8 +298,8 @@ GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
             indices.insert(indices.end(), {at(k, j), at(k + 1, j + 1), at(k + 1, j)});
             indices.insert(indices.end(), {at(k, j), at(k, j + 1), at(k + 1, j + 1)});
         }
-    const std::vector<glm::vec3> inner = InnerPositions();
-    std::copy(inner.begin(), inner.end(), positions.begin());
+    FillInner(scratch_);
+    std::copy(scratch_.begin(), scratch_.end(), positions.begin());
     for (int j = 0; j < segs; ++j) positions[static_cast<std::size_t>(rings * segs + j)] = edge_[static_cast<std::size_t>(j)];
     mesh_ = std::make_shared<Mesh>(std::move(positions), std::move(normals), std::move(indices));
     mesh_->SetName("GroundPlate");
@@ -343,20 +345,23 @@ void GroundPlate::SetOpeningRadius(float radius) {
     WriteInnerRings();
 }
 
-std::vector<glm::vec3> GroundPlate::InnerPositions() const {
+void GroundPlate::FillInner(std::vector<glm::vec3>& inner) const {
     const int rings = settings_.rings;
-    const int segs = settings_.segments;
-    std::vector<glm::vec3> inner(static_cast<std::size_t>(rings * segs));
+    const std::size_t segs = static_cast<std::size_t>(settings_.segments);
+    inner.resize(static_cast<std::size_t>(rings) * segs);
     for (int k = 0; k < rings; ++k) {
         const float t = static_cast<float>(k) / static_cast<float>(rings);
-        for (int j = 0; j < segs; ++j) {
-            const glm::vec3 rim = centre_ + RimDirection(j) * settings_.openingRadius;
-            inner[static_cast<std::size_t>(k * segs + j)] = rim + (edge_[static_cast<std::size_t>(j)] - rim) * t;
+        glm::vec3* row = inner.data() + static_cast<std::size_t>(k) * segs;
+        for (std::size_t j = 0; j < segs; ++j) {
+            const glm::vec3 rim = centre_ + directions_[j] * settings_.openingRadius;
+            row[j] = rim + (edge_[j] - rim) * t;
         }
     }
-    return inner;
 }
 
-void GroundPlate::WriteInnerRings() { mesh_->WriteVertices(0, InnerPositions()); }
+void GroundPlate::WriteInnerRings() {
+    FillInner(scratch_);
+    mesh_->WriteVertices(0, scratch_);
+}
 
 }  // namespace eng::render

@@ -135,13 +135,15 @@ public:
 
 private:
     void WriteInnerRings();
-    std::vector<glm::vec3> InnerPositions() const;
+    void FillInner(std::vector<glm::vec3>& inner) const;
     glm::vec3 RimDirection(int segment) const;
 
     GroundPlateSettings settings_;
     MeshPtr mesh_;
     glm::vec3 centre_{0.0f};
-    std::vector<glm::vec3> edge_;  // fixed edge points, one per segment
+    std::vector<glm::vec3> edge_;        // fixed edge points, one per segment
+    std::vector<glm::vec3> directions_;  // rim direction per segment
+    std::vector<glm::vec3> scratch_;     // reused for each move
 };
 
 }  // namespace eng::render
