@@ -225,6 +225,24 @@ TEST_F(UiTest, JoystickFollowsItsOwningFinger) {
     EXPECT_EQ(axes(), glm::vec2(0.25f, -0.5f));
 }
 
+TEST_F(UiTest, JoystickInAHidingViewLetsGo) {
+    SceneObject* hud = world.CreateObject("Hud");
+    View* view = hud->AddComponent<View>();
+    auto* stick = Make<Joystick>("Stick", {0, 0, 100, 100}, hud);
+    touch().InjectDown(1, 100, 50);
+    Step();
+    EXPECT_EQ(stick->Horizontal(), 1.0f);
+    view->Hide();
+    Step();
+    EXPECT_FALSE(stick->IsHeld());
+    EXPECT_EQ(stick->Horizontal(), 0.0f);
+    touch().InjectUp(1);
+    touch().InjectDown(2, 100, 50);  // nor does a hidden stick take a new finger
+    Step(5);
+    EXPECT_TRUE(view->IsHidden());
+    EXPECT_FALSE(stick->IsHeld());
+}
+
 TEST_F(UiTest, ImageFillAmountStaysInRange) {
     auto* image = Make<Image>("Image", {0, 0, 10, 10});
     const struct {
