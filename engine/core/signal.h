@@ -28,6 +28,7 @@ public:
 
     // The returned disposable disconnects; dropping it does not.
     DisposablePtr Connect(Handler handler) {
+        if (!state_) state_ = std::make_shared<State>();  // moved from
         auto slot = std::make_shared<Slot>();
         slot->handler = std::move(handler);
         state_->slots.push_back(slot);
@@ -45,6 +46,7 @@ public:
         // Held so that a handler destroying the signal's owner does not pull the
         // list out from under the loop.
         std::shared_ptr<State> state = state_;
+        if (!state) return;
         const std::size_t count = state->slots.size();
         ++state->emitting;
         struct Guard {
@@ -62,6 +64,7 @@ public:
 
     std::size_t HandlerCount() const {
         std::size_t n = 0;
+        if (!state_) return 0;
         for (auto& s : state_->slots) n += s->connected ? 1 : 0;
         return n;
     }
@@ -69,6 +72,7 @@ public:
 
     // Disconnects every handler.
     void Clear() {
+        if (!state_) return;
         for (auto& s : state_->slots) s->connected = false;
         state_->Compact();
     }
