@@ -215,6 +215,59 @@ private:
     std::vector<Pending> pending_;
 };
 
+// What a template's file can show without building it: its shape, its ids and
+// its component classes. Field values are checked when a clone is built.
+bool CheckTreeShape(const json& j, LoadContext& ctx, std::set<std::string>& ids) {
+    if (!j.is_object()) return ctx.Fail(fmt::format("expected an object, got {}", DescribeJson(j)));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (std::string_view key : kObjectKeys) known = known || key == it.key();
+        if (!known) return ctx.Fail(fmt::format("unknown object field \"{}\"", it.key()));
+    }
+    auto checkId = [&](const json& entry) {
+        auto f = entry.find("id");
+        if (f == entry.end()) return true;
+        auto scope = ctx.Name("id");
+        if (!f->is_string() || f->get_ref<const std::string&>().empty()) {
+            return ctx.Fail(fmt::format("expected a non-empty string, got {}", DescribeJson(*f)));
+        }
+        if (!ids.insert(f->get<std::string>()).second) {
+            return ctx.Fail(fmt::format("id \"{}\" is used twice", f->get<std::string>()));
+        }
+        return true;
+    };
+    if (!checkId(j)) return false;
+    if (auto f = j.find("components"); f != j.end()) {
+        auto scope = ctx.Name("components");
+        if (!f->is_array()) return ctx.Fail(fmt::format("expected an array, got {}", DescribeJson(*f)));
+        for (std::size_t i = 0; i < f->size(); ++i) {
+            auto at = ctx.Index(i);
+            const json& c = (*f)[i];
+            if (!c.is_object()) return ctx.Fail(fmt::format("expected a component object, got {}", DescribeJson(c)));
+            auto cls = c.find("class");
+            if (cls == c.end() || !cls->is_string()) {
+                auto field = ctx.Name("class");
+                return ctx.Fail("missing: a component names its class");
+            }
+            const std::string& className = cls->get_ref<const std::string&>();
+            auto note = ctx.Note(className);
+            const ClassInfo* info = AppContext::Get().Classes().Find(className);
+            if (!info) return ctx.Fail(fmt::format("unknown class \"{}\"", className));
+            if (!info->isComponent) return ctx.Fail(fmt::format("\"{}\" is not a component class", className));
+            if (!checkId(c)) return false;
+        }
+    }
+    if (auto f = j.find("children"); f != j.end()) {
+        auto scope = ctx.Name("children");
+        if (!f->is_array()) return ctx.Fail(fmt::format("expected an array, got {}", DescribeJson(*f)));
+        for (std::size_t i = 0; i < f->size(); ++i) {
+            auto at = ctx.Index(i);
+            if (!CheckTreeShape((*f)[i], ctx, ids)) return false;
+        }
+    }
+    return true;
+}
+
 World* WorldFor(SceneObject* parent) {
     if (parent) return &parent->GetWorld();
     return World::Current();
@@ -294,8 +347,10 @@ Result<std::shared_ptr<Template>> LoadTemplateShared(std::string_view name) {
     std::string shown = DisplayPath(path);
     auto file = ReadJsonFile(path);
     if (!file) return file.Error();
-    if (!file.Value().is_object()) {
-        return AssetError{shown, "", fmt::format("expected an object, got {}", DescribeJson(file.Value()))};
+    {
+        LoadContext ctx(shown);
+        std::set<std::string> ids;
+        if (!CheckTreeShape(file.Value(), ctx, ids)) return ctx.Error();
     }
     std::string stem = std::filesystem::path(std::string(name)).filename().string();
     auto tmpl = std::make_shared<Template>(stem, std::string(name), shown,

@@ -192,6 +192,13 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
          "assets/templates/Bad.json: components[0] (Mover).target: no object or component with id \"nope\" in this "
          "file"},
         {Kind::Template, {{tmpl, "[1]"}}, "assets/templates/Bad.json: expected an object, got [1]"},
+        // Shape, ids and classes are checked when the file is read, before any clone.
+        {Kind::Template, {{tmpl, R"({"children": [{}, {"components": [{"class": "Rigid"}]}]})"}},
+         "assets/templates/Bad.json: children[1].components[0] (Rigid): unknown class \"Rigid\""},
+        {Kind::Template, {{tmpl, R"({"id": "a", "children": [{"components": [{"class": "Body", "id": "a"}]}]})"}},
+         "assets/templates/Bad.json: children[0].components[0] (Body).id: id \"a\" is used twice"},
+        {Kind::Template, {{tmpl, R"({"children": [{"nmae": "x"}]})"}},
+         "assets/templates/Bad.json: children[0]: unknown object field \"nmae\""},
     };
 
     for (const BadCase& c : cases) {
@@ -225,6 +232,7 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
                 auto loaded = assets::LoadTemplateShared("Bad");
                 if (!loaded) {
                     error = loaded.Error();
+                    EXPECT_EQ(assets::LoadTemplate("Bad"), nullptr) << c.expected;  // not cached
                 } else {
                     auto made = assets::TryInstantiate(world, *loaded.Value(), {}, kIdentityRotation);
                     if (!made) error = made.Error();
