@@ -5,15 +5,6 @@
 namespace eng::test {
 
 namespace {
-// "<frame> <who> <what>": who is the second word.
-std::string_view Word(std::string_view line, int index) {
-    for (int i = 0; i < index; ++i) {
-        const auto space = line.find(' ');
-        if (space == std::string_view::npos) return {};
-        line.remove_prefix(space + 1);
-    }
-    return line.substr(0, line.find(' '));
-}
 // Picked up by the next recorder constructed, since an active object's
 // created hook runs inside AddComponent, before fields could be set.
 EventLog* g_nextLog = nullptr;
@@ -24,19 +15,20 @@ HookRecorder::HookRecorder() : log(g_nextLog), who(g_nextWho) {}
 
 void EventLog::Add(int64_t frame, std::string_view who, std::string_view what) {
     lines_.push_back(fmt::format("{} {} {}", frame, who, what));
+    entries_.push_back(Entry{std::string(who), std::string(what)});
 }
 
 std::vector<std::string> EventLog::Only(std::string_view what) const {
     std::vector<std::string> out;
-    for (auto& line : lines_)
-        if (std::string_view(line).substr(line.find(' ', line.find(' ') + 1) + 1) == what) out.push_back(line);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (entries_[i].what == what) out.push_back(lines_[i]);
     return out;
 }
 
 std::vector<std::string> EventLog::Of(std::string_view who) const {
     std::vector<std::string> out;
-    for (auto& line : lines_)
-        if (Word(line, 1) == who) out.push_back(line);
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (entries_[i].who == who) out.push_back(lines_[i]);
     return out;
 }
 

@@ -26,10 +26,18 @@ public:
     std::vector<std::string> Only(std::string_view what) const;
     // Lines whose <who> is `who`.
     std::vector<std::string> Of(std::string_view who) const;
-    void Clear() { lines_.clear(); }
+    void Clear() {
+        lines_.clear();
+        entries_.clear();
+    }
 
 private:
+    struct Entry {
+        std::string who;
+        std::string what;
+    };
     std::vector<std::string> lines_;
+    std::vector<Entry> entries_;  // parallel to lines_; names may contain spaces
 };
 
 // Logs created, started, frame, after-frame, physics-step, enabled-changed,
