@@ -38,8 +38,23 @@ bool FrameDelayAwaiter::Suspend(detail::ResumerPtr resumer) {
     return true;
 }
 
+// The operation may be held by the awaiting frame itself (a temporary in the
+// co_await expression), so it holds the resumer only weakly; the running
+// world's scheduler keeps the resumer until it is used, and lets it go (with
+// the frame) when the world ends first.
 bool SceneOperationAwaiter::Suspend(detail::ResumerPtr resumer) {
-    operation_->OnCompleted([resumer] { resumer->Resume(); });
+    auto operation = std::move(operation_);
+    operation_ = nullptr;
+    std::weak_ptr<AsyncOperation> weakOp = operation;
+    std::weak_ptr<detail::Resumer> weakResumer = resumer;
+    auto scene = scene_;
+    World* world = World::Current();
+    if (world) world->GetScheduler().WaitUntil([resumer] { return resumer->Stale(); }, [] {});
+    detail::ResumerPtr keep = world ? nullptr : resumer;  // no world: the operation keeps it
+    operation->OnCompleted([weakResumer, keep, weakOp, scene] {
+        if (auto op = weakOp.lock()) *scene = op->GetScene();
+        if (auto r = weakResumer.lock()) r->Resume();
+    });
     return true;
 }
 

@@ -49,16 +49,20 @@ private:
     bool timed_;
 };
 
+// While waiting it does not hold the operation: one the scene manager drops
+// uncompleted (at shutdown) lets the waiting coroutine go.
 class SceneOperationAwaiter {
 public:
-    explicit SceneOperationAwaiter(AsyncOperationPtr operation) : operation_(std::move(operation)) {}
+    explicit SceneOperationAwaiter(AsyncOperationPtr operation)
+        : operation_(std::move(operation)), scene_(std::make_shared<Scene*>(nullptr)) {}
     bool await_ready() const { return !operation_ || operation_->IsDone(); }
     bool Suspend(detail::ResumerPtr resumer);
     // The scene loaded or unloaded (null for no operation).
-    Scene* await_resume() const { return operation_ ? operation_->GetScene() : nullptr; }
+    Scene* await_resume() const { return operation_ ? operation_->GetScene() : *scene_; }
 
 private:
     AsyncOperationPtr operation_;
+    std::shared_ptr<Scene*> scene_;
 };
 
 WaitUntilAwaiter WaitUntil(std::function<bool()> predicate, World* world = nullptr);

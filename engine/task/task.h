@@ -201,7 +201,8 @@ public:
     // destroyed component.
     template <class Self, class... Args>
     explicit PromiseBase(Self& self, Args&...) : PromiseBase() {
-        if constexpr (std::is_base_of_v<Component, Self>) Tie(control_, self.GetLifetime());
+        if constexpr (std::is_base_of_v<Component, Self>)
+            Tie(control_, const_cast<std::remove_const_t<Self>&>(self).GetLifetime());
     }
     ~PromiseBase() {
         control_->gone = true;

@@ -2,6 +2,7 @@
 #include "engine/task/frame_awaits.h"
 #include "engine/task/task.h"
 
+#include "engine/log/log.h"
 #include "engine/rx/frame_sources.h"
 #include "engine/rx/subject.h"
 #include "tests/support/frame_fixture.h"
@@ -148,13 +149,19 @@ TEST(TaskShutdown, PendingFramesAreFreedWithTheWorld) {
         FrameMark mark{&log, "listens"};
         co_await eng::task::FirstValue(*subject);
     };
+    auto loads = [&]() -> Task<void> {
+        FrameMark mark{&log, "loads"};
+        co_await harness->world().Scenes().LoadSceneAsync(99);  // unknown: never completes
+    };
     auto a = waits();
     auto b = sleeps();
     listens();
+    eng::log::Capture quiet;
+    loads();
     harness->Step(2);
     harness.reset();
     subject.reset();
-    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.size(), 4u);
     EXPECT_TRUE(a.IsAbandoned());
     EXPECT_TRUE(b.IsAbandoned());
 }
