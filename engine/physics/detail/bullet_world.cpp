@@ -617,11 +617,12 @@ void BulletWorld::SetColliderShape(Id id, const ShapeDef& shape) {
     c.scaled.reset();
     c.bvh.reset();
     c.meshArray.reset();
-    meshColliders_.erase(id);
+    // Insert or erase only on a change of kind: Flush may be iterating the set.
     if (shape.type == ShapeType::Mesh) {
         if (shape.mesh) BuildMesh(c, false);
         meshColliders_.insert(id);
     } else {
+        meshColliders_.erase(id);
         c.convex = MakeConvex(shape);
     }
     RefreshCollider(c);

@@ -22,7 +22,7 @@ struct Recorded {
     bool entered;
 };
 
-class BulletWorldTest : public ::testing::Test {
+class PhysicsBulletWorld : public ::testing::Test {
 protected:
     BulletWorld w;
     std::vector<Recorded> events;
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(BulletWorldTest, BodyFallingThroughTriggerEntersOnceAndLeavesOnce) {
+TEST_F(PhysicsBulletWorld, BodyFallingThroughTriggerEntersOnceAndLeavesOnce) {
     Id trigger = Static(Box({4, 1, 4}), {0, 5, 0}, true);
     BodyIds ball = Ball({0, 8, 0});
     Simulate(3.0f);
@@ -82,7 +82,7 @@ TEST_F(BulletWorldTest, BodyFallingThroughTriggerEntersOnceAndLeavesOnce) {
     EXPECT_LT(events[0].step, events[1].step);
 }
 
-TEST_F(BulletWorldTest, RestingInsideTriggerNeverLeavesEvenAsleep) {
+TEST_F(PhysicsBulletWorld, RestingInsideTriggerNeverLeavesEvenAsleep) {
     Ground();
     Id trigger = Static(Box({4, 2, 4}), {0, 1, 0}, true);
     BodyIds ball = Ball({0, 3, 0});
@@ -92,7 +92,7 @@ TEST_F(BulletWorldTest, RestingInsideTriggerNeverLeavesEvenAsleep) {
     EXPECT_EQ(Count(trigger, false), 0);
 }
 
-TEST_F(BulletWorldTest, DisabledOrDestroyedColliderLeavesSilently) {
+TEST_F(PhysicsBulletWorld, DisabledOrDestroyedColliderLeavesSilently) {
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "disabled");
         BulletWorld fresh;
@@ -111,7 +111,7 @@ TEST_F(BulletWorldTest, DisabledOrDestroyedColliderLeavesSilently) {
     }
 }
 
-TEST_F(BulletWorldTest, KinematicBodyMeetsStaticTrigger) {
+TEST_F(PhysicsBulletWorld, KinematicBodyMeetsStaticTrigger) {
     Id trigger = Static(Box({1, 1, 1}), {3, 0, 0}, true);
     BodyIds k = Ball({0, 0, 0}, 0.25f, true);
     for (int i = 1; i <= 20; ++i) {
@@ -122,7 +122,7 @@ TEST_F(BulletWorldTest, KinematicBodyMeetsStaticTrigger) {
     EXPECT_EQ(Count(trigger, false), 1);
 }
 
-TEST_F(BulletWorldTest, KinematicTriggerMovedOntoAnotherBodysTriggerEntersOnceEach) {
+TEST_F(PhysicsBulletWorld, KinematicTriggerMovedOntoAnotherBodysTriggerEntersOnceEach) {
     BulletWorld::BodyState ks;
     ks.kinematic = true;
     Id mover = w.CreateBody(ks, {{0, 0, 0}});
@@ -147,7 +147,7 @@ TEST_F(BulletWorldTest, KinematicTriggerMovedOntoAnotherBodysTriggerEntersOnceEa
     EXPECT_TRUE(w.Touching(moverTrigger).count(stillTrigger));
 }
 
-TEST_F(BulletWorldTest, OwnTriggerNeverReportsItsOwnBody) {
+TEST_F(PhysicsBulletWorld, OwnTriggerNeverReportsItsOwnBody) {
     w.SetGravity({0, 0, 0});
     BodyIds ball = Ball({0, 0.5f, 0});
     Id own = w.CreateCollider({Sphere(2.0f), true, 0, ball.body});
@@ -161,7 +161,7 @@ TEST_F(BulletWorldTest, OwnTriggerNeverReportsItsOwnBody) {
     EXPECT_EQ(events[0].other, other.collider);
 }
 
-TEST_F(BulletWorldTest, IgnoredLayersPassThroughSolidsAndTriggers) {
+TEST_F(PhysicsBulletWorld, IgnoredLayersPassThroughSolidsAndTriggers) {
     Static(Box({20, 1, 20}), {0, -0.5f, 0}, false, 3);
     Id trigger = Static(Box({4, 1, 4}), {0, -3, 0}, true, 3);
     w.SetLayersCollide(3, 5, false);
@@ -173,7 +173,7 @@ TEST_F(BulletWorldTest, IgnoredLayersPassThroughSolidsAndTriggers) {
     EXPECT_FALSE(w.LayersCollide(5, 3));
 }
 
-TEST_F(BulletWorldTest, ChangingTheMatrixRefiltersExistingPairs) {
+TEST_F(PhysicsBulletWorld, ChangingTheMatrixRefiltersExistingPairs) {
     Static(Box({20, 1, 20}), {0, -0.5f, 0}, false, 2);
     BodyIds ball = Ball({0, 0.5f, 0}, 0.5f, false, 1);
     Simulate(0.5f);
@@ -183,7 +183,7 @@ TEST_F(BulletWorldTest, ChangingTheMatrixRefiltersExistingPairs) {
     EXPECT_LT(w.BodyPose(ball.body).position.y, -0.5f);
 }
 
-TEST_F(BulletWorldTest, InactiveBodyDropsForcesAndMovesKeepsVelocity) {
+TEST_F(PhysicsBulletWorld, InactiveBodyDropsForcesAndMovesKeepsVelocity) {
     BulletWorld::BodyState s;
     s.useGravity = false;
     Id b = w.CreateBody(s, {{0, 0, 0}});
@@ -200,7 +200,7 @@ TEST_F(BulletWorldTest, InactiveBodyDropsForcesAndMovesKeepsVelocity) {
     EXPECT_NEAR(p.z, 1.0f, 1e-3f);
 }
 
-TEST_F(BulletWorldTest, ForceModes) {
+TEST_F(PhysicsBulletWorld, ForceModes) {
     struct Case {
         ForceKind kind;
         glm::vec3 input;
@@ -238,7 +238,7 @@ TEST_F(BulletWorldTest, ForceModes) {
     }
 }
 
-TEST_F(BulletWorldTest, KinematicSwitchAtRunTime) {
+TEST_F(PhysicsBulletWorld, KinematicSwitchAtRunTime) {
     Ground();
     BodyIds ball = Ball({0, 3, 0});
     w.SetKinematic(ball.body, true);
@@ -251,7 +251,7 @@ TEST_F(BulletWorldTest, KinematicSwitchAtRunTime) {
 
 // --- queries ---------------------------------------------------------------
 
-class QueryTest : public BulletWorldTest {
+class PhysicsQuery : public PhysicsBulletWorld {
 protected:
     Id box, trigger, far;
     BodyIds compoundBody;
@@ -279,7 +279,7 @@ protected:
     }
 };
 
-TEST_F(QueryTest, RaycastOrderMaskAndTriggerPolicy) {
+TEST_F(PhysicsQuery, RaycastOrderMaskAndTriggerPolicy) {
     struct Case {
         uint32_t mask;
         TriggerPolicy policy;
@@ -307,7 +307,7 @@ TEST_F(QueryTest, RaycastOrderMaskAndTriggerPolicy) {
     EXPECT_TRUE(w.Raycast({0, 0, 0}, {0, 0, 1}, 4.4f, kAllLayers, TriggerPolicy::Collide).empty());
 }
 
-TEST_F(QueryTest, CompoundChildIsNamed) {
+TEST_F(PhysicsQuery, CompoundChildIsNamed) {
     auto down = w.Raycast({10, 10, 0}, {0, -1, 0}, 20, kAllLayers, TriggerPolicy::Ignore);
     EXPECT_EQ(Ids(down), (std::vector<Id>{childB, childA}));
     EXPECT_NEAR(down[0].distance, 6.5f, 1e-4f);
@@ -317,7 +317,7 @@ TEST_F(QueryTest, CompoundChildIsNamed) {
     EXPECT_EQ(w.OverlapSphere({10, 0, 0}, 0.1f, kAllLayers, TriggerPolicy::Ignore), std::vector<Id>{childA});
 }
 
-TEST_F(QueryTest, OverlapTouchingCountsAGapDoesNot) {
+TEST_F(PhysicsQuery, OverlapTouchingCountsAGapDoesNot) {
     struct Case {
         const char* name;
         float gap;
@@ -338,7 +338,7 @@ TEST_F(QueryTest, OverlapTouchingCountsAGapDoesNot) {
     EXPECT_TRUE(w.OverlapSphere({0, 0, 15}, 0.2f, 1u, TriggerPolicy::Collide).empty());
 }
 
-TEST_F(QueryTest, SphereCastDropsStartInsideAndRejectsNonFinite) {
+TEST_F(PhysicsQuery, SphereCastDropsStartInsideAndRejectsNonFinite) {
     auto hits = w.SphereCast({0, 0, 5}, 0.25f, {0, 0, 1}, 20, kAllLayers, TriggerPolicy::Ignore);
     EXPECT_EQ(Ids(hits), std::vector<Id>{far});
     log::Capture capture;
@@ -388,7 +388,7 @@ struct Plate {
     }
 };
 
-TEST_F(BulletWorldTest, ItemNextToTheOpeningFallsOnceTheRimPassesUnderIt) {
+TEST_F(PhysicsBulletWorld, ItemNextToTheOpeningFallsOnceTheRimPassesUnderIt) {
     for (bool asleep : {false, true}) {
         SCOPED_TRACE(asleep ? "asleep" : "awake");
         BulletWorld world;
@@ -420,7 +420,7 @@ TEST_F(BulletWorldTest, ItemNextToTheOpeningFallsOnceTheRimPassesUnderIt) {
     }
 }
 
-TEST_F(BulletWorldTest, VertexLeavingTheTreeBoundsRebuildsOnceAndLogs) {
+TEST_F(PhysicsBulletWorld, VertexLeavingTheTreeBoundsRebuildsOnceAndLogs) {
     Plate plate(4, 4.0f);
     ShapeDef s;
     s.type = ShapeType::Mesh;
@@ -436,6 +436,12 @@ TEST_F(BulletWorldTest, VertexLeavingTheTreeBoundsRebuildsOnceAndLogs) {
     auto hits = w.Raycast({-20, 5, -20}, {0, -1, 0}, 10, kAllLayers, TriggerPolicy::Collide);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].collider, ground);
+    // New topology: one triangle far away; the old surface is gone.
+    plate.mesh.Set({{50, 0, 50}, {52, 0, 50}, {50, 0, 52}}, {0, 2, 1});
+    Step();
+    EXPECT_EQ(w.MeshStats(ground).rebuilds, 2);
+    EXPECT_TRUE(w.Raycast({-20, 5, -20}, {0, -1, 0}, 10, kAllLayers, TriggerPolicy::Collide).empty());
+    EXPECT_EQ(w.Raycast({50.5f, 5, 50.5f}, {0, -1, 0}, 10, kAllLayers, TriggerPolicy::Collide).size(), 1u);
 }
 
 // --- determinism -----------------------------------------------------------
@@ -446,7 +452,7 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
     return h;
 }
 
-TEST(BulletWorldDeterminism, SixtyBodiesFiveHundredStepsPinnedHash) {
+TEST(PhysicsDeterminism, SixtyBodiesFiveHundredStepsPinnedHash) {
     BulletWorld w;
     Id g = w.CreateCollider({{ShapeType::Box, {}, {30, 1, 30}}, false, 0, 0});
     w.SetColliderPose(g, {{0, -0.5f, 0}});

@@ -44,9 +44,9 @@ private:
     }
 };
 
-class PhysicsFixture : public test::FrameFixture {
+class PhysicsComponents : public test::FrameFixture {
 protected:
-    PhysicsFixture() { RegisterPhysicsClasses(AppContext::Get()); }
+    PhysicsComponents() { RegisterPhysicsClasses(AppContext::Get()); }
 
     PhysicsWorld& physics() { return PhysicsWorld::Of(world()); }
     // Exactly one fixed step per frame.
@@ -77,7 +77,7 @@ protected:
     std::vector<std::string> lines;
 };
 
-TEST_F(PhysicsFixture, BodyFallingThroughTriggerGivesOneEntryAndOneExitToHooksAndSignals) {
+TEST_F(PhysicsComponents, BodyFallingThroughTriggerGivesOneEntryAndOneExitToHooksAndSignals) {
     SceneObject* zone = Box("zone", {0, 5, 0}, {4, 1, 4}, true);
     Watch(zone);
     std::vector<std::string> signalled;
@@ -93,7 +93,7 @@ TEST_F(PhysicsFixture, BodyFallingThroughTriggerGivesOneEntryAndOneExitToHooksAn
     EXPECT_EQ(signalled, (std::vector<std::string>{"enter ball", "leave ball"}));
 }
 
-TEST_F(PhysicsFixture, ColliderLeavingTheWorldInsideATriggerGivesNoExit) {
+TEST_F(PhysicsComponents, ColliderLeavingTheWorldInsideATriggerGivesNoExit) {
     enum class Way { Disable, Deactivate, Destroy };
     for (Way way : {Way::Disable, Way::Deactivate, Way::Destroy}) {
         SCOPED_TRACE(static_cast<int>(way));
@@ -116,7 +116,7 @@ TEST_F(PhysicsFixture, ColliderLeavingTheWorldInsideATriggerGivesNoExit) {
     }
 }
 
-TEST_F(PhysicsFixture, EntryWhoseOtherWasDestroyedEarlierInTheDispatchIsSkipped) {
+TEST_F(PhysicsComponents, EntryWhoseOtherWasDestroyedEarlierInTheDispatchIsSkipped) {
     SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
     TriggerRecorder* rec = Watch(zone);
     physics().SetGravity({0, 0, 0});
@@ -131,7 +131,7 @@ TEST_F(PhysicsFixture, EntryWhoseOtherWasDestroyedEarlierInTheDispatchIsSkipped)
     EXPECT_NE(lines[0].find("enter first"), std::string::npos);
 }
 
-TEST_F(PhysicsFixture, InactiveBodyDropsForcesAndMovesButKeepsVelocityPoseAndFlags) {
+TEST_F(PhysicsComponents, InactiveBodyDropsForcesAndMovesButKeepsVelocityPoseAndFlags) {
     physics().SetGravity({0, 0, 0});
     SceneObject* ball = Ball("ball", {0, 0, 0});
     auto* body = ball->GetComponent<Rigidbody>();
@@ -154,7 +154,7 @@ TEST_F(PhysicsFixture, InactiveBodyDropsForcesAndMovesButKeepsVelocityPoseAndFla
     EXPECT_NEAR(p.z, 2.0f, 1e-3f);
 }
 
-TEST_F(PhysicsFixture, NonFiniteInputIsRejectedWithAnError) {
+TEST_F(PhysicsComponents, NonFiniteInputIsRejectedWithAnError) {
     SceneObject* ball = Ball("ball", {0, 3, 0});
     auto* body = ball->GetComponent<Rigidbody>();
     StepPhysics();
@@ -185,7 +185,7 @@ TEST_F(PhysicsFixture, NonFiniteInputIsRejectedWithAnError) {
     EXPECT_TRUE(std::isfinite(ball->GetTransform().Position().y));
 }
 
-TEST_F(PhysicsFixture, KinematicSwitchAndMovePositionReachedInTheNextStep) {
+TEST_F(PhysicsComponents, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     Ground();
     SceneObject* ball = Ball("ball", {0, 3, 0});
     auto* body = ball->GetComponent<Rigidbody>();
@@ -201,7 +201,7 @@ TEST_F(PhysicsFixture, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
 }
 
-TEST_F(PhysicsFixture, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
+TEST_F(PhysicsComponents, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
     SceneObject* zone = Box("zone", {3, 0, 0}, {1, 1, 1}, true);
     Watch(zone);
     SceneObject* mover = Ball("mover", {0, 0, 0}, 0.25f);
@@ -215,7 +215,7 @@ TEST_F(PhysicsFixture, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
     EXPECT_NE(lines[1].find("leave mover"), std::string::npos);
 }
 
-TEST_F(PhysicsFixture, BodysOwnTriggerOnAChildNeverReportsItsOwnColliders) {
+TEST_F(PhysicsComponents, BodysOwnTriggerOnAChildNeverReportsItsOwnColliders) {
     physics().SetGravity({0, 0, 0});
     SceneObject* ball = Ball("ball", {0, 0, 0});
     SceneObject* sensor = Create("sensor", ball);
@@ -231,7 +231,7 @@ TEST_F(PhysicsFixture, BodysOwnTriggerOnAChildNeverReportsItsOwnColliders) {
     EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " enter other"});
 }
 
-TEST_F(PhysicsFixture, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters) {
+TEST_F(PhysicsComponents, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters) {
     SceneObject* ground = Ground();
     ground->SetLayer(3);
     physics().IgnoreLayerCollision(3, 5);
@@ -247,7 +247,7 @@ TEST_F(PhysicsFixture, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters
     EXPECT_LT(a->GetTransform().Position().y, -0.5f);
 }
 
-TEST_F(PhysicsFixture, ChildCollidersFormTheBodysShapeAndQueriesNameThem) {
+TEST_F(PhysicsComponents, ChildCollidersFormTheBodysShapeAndQueriesNameThem) {
     physics().SetGravity({0, 0, 0});
     SceneObject* root = Create("root");
     root->GetTransform().SetPosition({10, 0, 0});
@@ -273,7 +273,7 @@ TEST_F(PhysicsFixture, ChildCollidersFormTheBodysShapeAndQueriesNameThem) {
     EXPECT_NEAR(bounds.Center().y, 3.0f, 1e-4f);
 }
 
-TEST_F(PhysicsFixture, ABodyAddedOrDestroyedAtRunTimeTakesOrReleasesTheColliders) {
+TEST_F(PhysicsComponents, ABodyAddedOrDestroyedAtRunTimeTakesOrReleasesTheColliders) {
     SceneObject* crate = Box("crate", {0, 5, 0}, {1, 1, 1});
     auto* box = crate->GetComponent<BoxCollider>();
     Simulate(0.2f);
@@ -292,7 +292,7 @@ TEST_F(PhysicsFixture, ABodyAddedOrDestroyedAtRunTimeTakesOrReleasesTheColliders
     EXPECT_EQ(hit->collider, box);
 }
 
-TEST_F(PhysicsFixture, FreshBulletWorldWhenTheSceneIsReplaced) {
+TEST_F(PhysicsComponents, FreshBulletWorldWhenTheSceneIsReplaced) {
     Ball("ball", {0, 3, 0});
     physics().SetGravity({0, -5, 0});
     physics().IgnoreLayerCollision(1, 2);
@@ -305,7 +305,7 @@ TEST_F(PhysicsFixture, FreshBulletWorldWhenTheSceneIsReplaced) {
     EXPECT_EQ(physics().OverlapSphere({0, 3, 0}, 1.0f).size(), 1u);  // a survivor joins the new world
 }
 
-TEST_F(PhysicsFixture, ItemNextToTheOpeningFallsOnceTheOpeningIsUnderItAsleepToo) {
+TEST_F(PhysicsComponents, ItemNextToTheOpeningFallsOnceTheOpeningIsUnderItAsleepToo) {
     for (bool asleep : {false, true}) {
         SCOPED_TRACE(asleep ? "asleep" : "awake");
         render::GroundPlateSettings settings;
@@ -334,7 +334,7 @@ TEST_F(PhysicsFixture, ItemNextToTheOpeningFallsOnceTheOpeningIsUnderItAsleepToo
     }
 }
 
-TEST_F(PhysicsFixture, CharacterControllerWalksSlidesAndFalls) {
+TEST_F(PhysicsComponents, CharacterControllerWalksSlidesAndFalls) {
     Ground();
     Box("wall", {0, 1, 5}, {10, 2, 1});
     SceneObject* hero = Create("hero");
@@ -362,7 +362,7 @@ TEST_F(PhysicsFixture, CharacterControllerWalksSlidesAndFalls) {
     EXPECT_LT(hero->GetTransform().Position().y, -1.0f);
 }
 
-TEST_F(PhysicsFixture, ClassesAreRegisteredWithTheirFields) {
+TEST_F(PhysicsComponents, ClassesAreRegisteredWithTheirFields) {
     ClassRegistry& classes = AppContext::Get().Classes();
     struct Case {
         const char* className;
@@ -389,7 +389,7 @@ TEST_F(PhysicsFixture, ClassesAreRegisteredWithTheirFields) {
     EXPECT_FALSE(classes.IsA<Collider>("Rigidbody"));
 }
 
-TEST_F(PhysicsFixture, ASceneLoadsBodiesAndCollidersFromJson) {
+TEST_F(PhysicsComponents, ASceneLoadsBodiesAndCollidersFromJson) {
     auto data = nlohmann::json::parse(R"({"objects": [
         {"name": "ground", "position": [0, -0.5, 0],
          "components": [{"class": "BoxCollider", "size": [20, 1, 20]}]},
@@ -425,7 +425,7 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
     return h;
 }
 
-TEST_F(PhysicsFixture, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
+TEST_F(PhysicsComponents, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
     Box("ground", {0, -0.5f, 0}, {30, 1, 30});
     std::vector<SceneObject*> items;
     for (int i = 0; i < 60; ++i) {
