@@ -2,6 +2,8 @@
 
 #include "engine/core/app_context.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -37,9 +39,33 @@ std::string DisplayPath(const fs::path& path) {
     return absolute.generic_string();
 }
 
+namespace {
+struct DuplicateKey {
+    std::string key;
+};
+}  // namespace
+
 Result<nlohmann::json> ParseJson(std::string_view text, const std::string& displayName) {
+    // The parser keeps the last of two equal keys; authors meant one of them.
+    std::vector<std::vector<std::string>> keys;
+    auto watch = [&keys](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            keys.emplace_back();
+        } else if (event == Event::object_end) {
+            keys.pop_back();
+        } else if (event == Event::key && !keys.empty()) {
+            const std::string& key = parsed.get_ref<const std::string&>();
+            auto& seen = keys.back();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) throw DuplicateKey{key};
+            seen.push_back(key);
+        }
+        return true;
+    };
     try {
-        return nlohmann::json::parse(text.begin(), text.end());
+        return nlohmann::json::parse(text.begin(), text.end(), watch);
+    } catch (const DuplicateKey& d) {
+        return AssetError{displayName, "", fmt::format("malformed JSON: key \"{}\" is given twice in one object", d.key)};
     } catch (const nlohmann::json::parse_error& e) {
         // The library's text reads "[json.exception.parse_error.101] parse error at
         // line 3, column 5: ..."; authors need only the part from "line".

@@ -76,6 +76,8 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
         {Kind::Settings, {{bad, R"({"class": "Settings", "speed": })"}},
          "assets/resources/Bad.json: malformed JSON: line 1, column 32: syntax error while parsing value - "
          "unexpected '}'; expected '[', '{', or a literal"},
+        {Kind::Settings, {{bad, R"({"class": "Settings", "next": null, "speed": 1, "speed": 2})"}},
+         "assets/resources/Bad.json: malformed JSON: key \"speed\" is given twice in one object"},
         {Kind::Settings, {}, "assets/resources/Bad.json: file not found"},
         {Kind::Settings, {{bad, R"({"speed": 1})"}}, "assets/resources/Bad.json: class: missing: a data asset names its class"},
         {Kind::Settings, {{bad, R"({"class": "Nope"})"}}, "assets/resources/Bad.json: class: unknown class \"Nope\""},
