@@ -61,6 +61,7 @@ public:
     Rigidbody* owner = nullptr;   // the body it is registered with
     uint64_t seenVersion = 0;     // transform version last flushed
     glm::vec3 seenScale{1.0f};
+    const Transform* seenParent = nullptr;
 
 protected:
     // A field the shape depends on changed.

@@ -171,6 +171,7 @@ void PhysicsWorld::Add(Collider& c) {
     detail::Id id = bullet_->CreateCollider(state);
     c.Attach(this, id);
     c.owner = owner;
+    c.seenParent = c.Object().GetTransform().Parent();
     c.seenScale = state.shape.scale;
     c.seenVersion = 0;
     InsertById(colliders_, &c);
@@ -226,6 +227,16 @@ void PhysicsWorld::PoseCollider(Collider& c) {
     c.seenVersion = t.Version();
     // Only our own write-back moved it: nothing of the collider changed.
     if (!forced && c.owner && &c.owner->Object() == &c.Object() && c.owner->writtenVersion == c.seenVersion) return;
+    if (t.Parent() != c.seenParent) {
+        // Reparented: it may belong to another body now.
+        c.seenParent = t.Parent();
+        Rigidbody* owner = OwnerOf(c, nullptr);
+        if (owner && owner->BodyId() == 0) owner = nullptr;
+        if (owner != c.owner) {
+            c.owner = owner;
+            bullet_->SetColliderBody(c.ColliderId(), owner ? owner->BodyId() : 0);
+        }
+    }
     glm::vec3 scale = t.LossyScale();
     detail::Pose pose = WorldPose(t);
     if (!Finite(pose.position) || !Finite(pose.rotation) || !Finite(scale)) {

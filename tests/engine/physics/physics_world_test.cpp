@@ -292,6 +292,22 @@ TEST_F(PhysicsComponents, ABodyAddedOrDestroyedAtRunTimeTakesOrReleasesTheCollid
     EXPECT_EQ(hit->collider, box);
 }
 
+TEST_F(PhysicsComponents, AColliderReparentedUnderABodyJoinsIt) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* carrier = Ball("carrier", {0, 0, 0});
+    SceneObject* crate = Box("crate", {0, 0, 3}, {1, 1, 1});
+    auto* box = crate->GetComponent<BoxCollider>();
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+    crate->GetTransform().SetParent(&carrier->GetTransform());
+    carrier->GetComponent<Rigidbody>()->SetVelocity({1, 0, 0});
+    Simulate(1.0f);
+    EXPECT_EQ(box->AttachedRigidbody(), carrier->GetComponent<Rigidbody>());
+    EXPECT_NEAR(crate->GetTransform().Position().x, 1.0f, 1e-3f);
+    auto hit = physics().Raycast({1, 10, 3}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, box);
+}
+
 TEST_F(PhysicsComponents, FreshBulletWorldWhenTheSceneIsReplaced) {
     Ball("ball", {0, 3, 0});
     physics().SetGravity({0, -5, 0});
