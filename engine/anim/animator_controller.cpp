@@ -187,6 +187,7 @@ AnimatorController Parse(const json& root, std::string name) {
         s.length = Number(states[i], field, "length").value_or(1.0f);
         if (!(s.length > 0.0f)) Fail(Join(field, "length"), "the clip length must be above 0");
         s.speed = Number(states[i], field, "speed").value_or(1.0f);
+        if (s.speed < 0.0f) Fail(Join(field, "speed"), "must not be negative");
         const std::string sp = String(states[i], field, "speedParameter", false);
         if (!sp.empty()) {
             s.speedParameter = c.FindParameter(sp);

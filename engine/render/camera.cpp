@@ -183,7 +183,12 @@ void CameraRig::Update(float dt) {
         hadLive_ = live != nullptr;
         liveChanged_.Emit(live);
     }
-    if (!main) return;
+    if (!main) {
+        // Shakes still run out.
+        for (auto& sh : shakes_) sh.elapsed += dt;
+        std::erase_if(shakes_, [](const ShakeState& sh) { return sh.elapsed >= sh.duration; });
+        return;
+    }
 
     Pose pose = UnshakenPose(*main);
     float fov = main->fieldOfView;

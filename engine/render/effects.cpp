@@ -20,6 +20,7 @@ namespace eng::render {
 void ParticleEffect::Play() {
     World& world = GetWorld();
     playing_ = true;
+    played_ = true;
     startTime_ = world.GetTime().Time();
     world.GetModule<Effects>().RecordParticlePlay(
         {world.GetTime().FrameCount(), startTime_, Object().Name(), GetTransform().Position()});
@@ -34,7 +35,7 @@ bool ParticleEffect::IsPlaying() const {
 }
 
 float ParticleEffect::Age() const {
-    return playing_ || startTime_ > 0.0 ? static_cast<float>(GetWorld().GetTime().Time() - startTime_) : 0.0f;
+    return played_ ? static_cast<float>(GetWorld().GetTime().Time() - startTime_) : 0.0f;
 }
 
 void ParticleEffect::Describe(FieldVisitor& v) {

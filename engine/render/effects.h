@@ -50,6 +50,7 @@ public:
 
 private:
     bool playing_ = false;
+    bool played_ = false;
     double startTime_ = 0.0;
 };
 

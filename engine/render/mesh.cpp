@@ -333,16 +333,17 @@ glm::vec3 GroundPlate::MoveOpening(glm::vec3 centre) {
     return centre_;
 }
 
-void GroundPlate::SetOpeningRadius(float radius) {
+float GroundPlate::SetOpeningRadius(float radius) {
     const float maxRadius = settings_.size * 0.45f;
     if (!Finite(radius) || radius <= 0.0f) {
         log::Error("ground plate: opening radius {} is not a positive number; kept {}", radius,
                    settings_.openingRadius);
-        return;
+        return settings_.openingRadius;
     }
     settings_.openingRadius = std::min(radius, maxRadius);
     centre_ = ClampToDisc(centre_, CentreLimit());
     WriteInnerRings();
+    return settings_.openingRadius;
 }
 
 void GroundPlate::FillInner(std::vector<glm::vec3>& inner) const {

@@ -125,8 +125,9 @@ public:
     // The centre is kept within CentreLimit() of the plate's centre, so the
     // rim stays clear of the edge; the centre actually used is returned.
     glm::vec3 MoveOpening(glm::vec3 centre);
-    // Changes the opening's radius (same clamping rules as the centre).
-    void SetOpeningRadius(float radius);
+    // Changes the opening's radius (at most 0.45 of the size; the centre is
+    // pulled in if needed); the radius used is returned.
+    float SetOpeningRadius(float radius);
 
     // Vertices of the inner rings: what MoveOpening rewrites.
     VertexRange InnerRange() const;

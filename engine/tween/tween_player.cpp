@@ -17,18 +17,23 @@ TweenPtr TweenPlayer::Make() {
         case TweenProperty::Scale: t = TweenScale(object, to, duration); break;
         case TweenProperty::MaterialFloat:
         case TweenProperty::MaterialAlpha: {
+            const char* kind = property == TweenProperty::MaterialFloat ? "MaterialFloat" : "MaterialAlpha";
             auto* renderer = object.GetComponent<render::Renderer>();
             if (!renderer) {
-                log::Error("TweenPlayer on '{}': property {} needs a Renderer on the object", object.Name(),
-                           property == TweenProperty::MaterialFloat ? "MaterialFloat" : "MaterialAlpha");
+                log::Error("TweenPlayer on '{}': property {} needs a Renderer on the object", object.Name(), kind);
                 return nullptr;
             }
-            t = property == TweenProperty::MaterialFloat
-                    ? TweenMaterialFloat(*renderer, materialProperty, to, duration)
-                    : TweenMaterialAlpha(*renderer, to, duration,
-                                         materialProperty.empty() || materialProperty == "_Progress"
-                                             ? std::string("_Color")
-                                             : materialProperty);
+            if (property == TweenProperty::MaterialFloat) {
+                if (materialProperty.empty()) {
+                    log::Error("TweenPlayer on '{}': materialProperty: MaterialFloat needs a property name",
+                               object.Name());
+                    return nullptr;
+                }
+                t = TweenMaterialFloat(*renderer, materialProperty, to, duration);
+            } else {
+                t = TweenMaterialAlpha(*renderer, to, duration,
+                                       materialProperty.empty() ? std::string("_Color") : materialProperty);
+            }
             break;
         }
     }

@@ -34,7 +34,9 @@ constexpr std::array<text::EnumEntry<LoopMode>, 2> EnumEntries(LoopMode) {
 class TweenPlayer : public Component {
 public:
     TweenProperty property = TweenProperty::LocalPositionY;
-    std::string materialProperty = "_Progress";  // MaterialFloat, MaterialAlpha ("_Color")
+    // The material property: required for MaterialFloat; MaterialAlpha
+    // uses "_Color" when empty.
+    std::string materialProperty;
     float from = 0.0f;
     float to = 1.0f;
     bool fromCurrent = false;  // start from the property's value instead of `from`

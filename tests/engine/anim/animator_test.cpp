@@ -202,6 +202,7 @@ TEST_F(AnimAnimatorTest, BrokenControllersNameTheFieldAtFault) {
     const Case cases[] = {
         {R"({"states": []})", "states", "at least one state"},
         {R"({"states": [{"name": "A", "length": 0}]})", "states[0].length", "above 0"},
+        {R"({"states": [{"name": "A", "speed": -1}]})", "states[0].speed", "negative"},
         {R"({"states": [{"name": "A", "lenght": 1}]})", "states[0].lenght", "unknown field"},
         {R"({"states": [{"name": "A", "speedParameter": "S"}]})", "states[0].speedParameter", "no parameter"},
         {R"({"states": [{"name": "A", "events": [{"time": 1.5, "method": "M"}]}]})", "states[0].events[0].time", "0..1"},

@@ -169,6 +169,10 @@ TEST_F(RenderCameraTest, FollowCameraTracksItsTargetAndLooksAtIt) {
 }
 
 TEST_F(RenderCameraTest, ShakeMovesTheMainCameraAndLeavesNoDrift) {
+    Rig().Shake(0.5f, 0.1f);  // with no camera to shake it still runs out
+    Step(6, 0.02f);
+    EXPECT_FALSE(Rig().IsShaking());
+
     Camera* main = MakeMain({1, 2, 3});
     Rig().Shake(0.5f, 0.2f, 10.0f);
     float largest = 0.0f;

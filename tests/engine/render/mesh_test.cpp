@@ -189,8 +189,10 @@ TEST(RenderGroundPlate, OpeningStaysInsideThePlateWithoutFolding) {
         }
         ExpectOpenPlate(plate);
     }
-    plate.SetOpeningRadius(3.0f);
+    EXPECT_EQ(plate.SetOpeningRadius(3.0f), 3.0f);
     EXPECT_FLOAT_EQ(plate.OpeningRadius(), 3.0f);
+    ExpectOpenPlate(plate);
+    EXPECT_EQ(plate.SetOpeningRadius(50.0f), 9.0f);
     ExpectOpenPlate(plate);
 }
 

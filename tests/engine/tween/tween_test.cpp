@@ -216,6 +216,16 @@ TEST_F(TweenTweenTest, BadArgumentsAreRefused) {
     Step();
     EXPECT_TRUE(capture.Contains(log::Level::Error, "needs a Renderer"));
     EXPECT_FALSE(player->IsPlaying());
+
+    SceneObject* r = Create("Unnamed");
+    r->AddComponent<render::Renderer>();
+    r->SetActive(false);
+    auto* unnamed = r->AddComponent<TweenPlayer>();
+    unnamed->property = TweenProperty::MaterialFloat;
+    r->SetActive(true);
+    Step();
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "materialProperty"));
+    EXPECT_FALSE(unnamed->IsPlaying());
 }
 
 TEST_F(TweenTweenTest, TweenPlayerLoadsByNames) {
