@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/signal.h"
 
 namespace eng {
@@ -19,7 +20,9 @@ namespace eng {
 class SceneObject;
 class World;
 
-class Scene {
+// A Handle<Scene> tests absent once the scene's memory is freed (step 9 after
+// it was unloaded or replaced).
+class Scene : public HandleTarget {
 public:
     Scene(World& world, std::string name, int buildIndex) : world_(&world), name_(std::move(name)), buildIndex_(buildIndex) {}
     Scene(const Scene&) = delete;
@@ -74,8 +77,9 @@ public:
     int BuildIndex() const { return buildIndex_; }
     LoadMode Mode() const { return mode_; }
     bool IsUnload() const { return unload_; }
-    // The scene loaded (or unloaded); null before completion.
-    Scene* GetScene() const { return scene_; }
+    // The scene loaded (or unloaded); null before completion and once the
+    // scene's memory is gone (unloaded scenes last until the end of their frame).
+    Scene* GetScene() const { return scene_.Get(); }
     // Completed, but the scene's content failed to load (the loader logged why).
     bool Failed() const { return failed_; }
 
@@ -83,7 +87,7 @@ private:
     friend class SceneManager;
     void Complete();
     std::vector<std::function<void()>> continuations_;
-    Scene* scene_ = nullptr;
+    Handle<Scene> scene_;
     World* world_ = nullptr;
     int64_t dueFrame_ = 0;
     int buildIndex_ = -1;

@@ -105,8 +105,12 @@ TEST_F(CoreScenes, UnloadByBuildIndex) {
     Handle<SceneObject> b(world().FindObjectByName("B-obj"));
     ASSERT_TRUE(b);
     auto op = world().Scenes().UnloadSceneAsync(1);
+    std::string unloaded;
+    op->OnCompleted([&] { unloaded = op->GetScene()->Name(); });
     Step();
     EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(unloaded, "B");
+    EXPECT_EQ(op->GetScene(), nullptr);  // freed at the end of that frame
     EXPECT_FALSE(b);
     EXPECT_EQ(world().Scenes().FindScene("B"), nullptr);
     EXPECT_EQ(world().FindFirst<HookRecorder>()->Object().Name(), "A-obj");
