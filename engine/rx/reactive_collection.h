@@ -18,6 +18,8 @@ public:
     ReactiveCollection() = default;
     ReactiveCollection(const ReactiveCollection&) = delete;
     ReactiveCollection& operator=(const ReactiveCollection&) = delete;
+    ReactiveCollection(ReactiveCollection&&) noexcept = default;
+    ReactiveCollection& operator=(ReactiveCollection&&) noexcept = default;
 
     // Inserts at the end, then tells the add stream (the element is already
     // in the collection), then the count stream.

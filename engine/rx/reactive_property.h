@@ -45,7 +45,18 @@ public:
     explicit ReactiveProperty(T initial) : state_(std::make_shared<State>(std::move(initial))) {}
     ReactiveProperty(const ReactiveProperty&) = delete;
     ReactiveProperty& operator=(const ReactiveProperty&) = delete;
-    ~ReactiveProperty() override { state_->Release(state_); }
+    // Subscribers follow the moved property; a moved-from one is only destroyed or assigned.
+    ReactiveProperty(ReactiveProperty&&) noexcept = default;
+    ReactiveProperty& operator=(ReactiveProperty&& other) noexcept {
+        if (this != &other) {
+            if (state_) state_->Release(state_);
+            state_ = std::move(other.state_);
+        }
+        return *this;
+    }
+    ~ReactiveProperty() override {
+        if (state_) state_->Release(state_);
+    }
 
     const T& Value() const override { return state_->value; }
     bool HasObservers() const { return state_->LiveCount() > 0; }

@@ -41,7 +41,18 @@ public:
     Subject() = default;
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
-    ~Subject() { list_->Release(list_); }
+    // Subscribers follow the moved subject; a moved-from one is only destroyed or assigned.
+    Subject(Subject&&) noexcept = default;
+    Subject& operator=(Subject&& other) noexcept {
+        if (this != &other) {
+            if (list_) list_->Release(list_);
+            list_ = std::move(other.list_);
+        }
+        return *this;
+    }
+    ~Subject() {
+        if (list_) list_->Release(list_);
+    }
 
     void OnNext(const T& value) {
         if (!list_->completed) list_->Deliver(value);
@@ -88,7 +99,17 @@ public:
     explicit ReplaySubject(std::size_t bound = Unbounded) { list_->bound = bound; }
     ReplaySubject(const ReplaySubject&) = delete;
     ReplaySubject& operator=(const ReplaySubject&) = delete;
-    ~ReplaySubject() { list_->Release(list_); }
+    ReplaySubject(ReplaySubject&&) noexcept = default;
+    ReplaySubject& operator=(ReplaySubject&& other) noexcept {
+        if (this != &other) {
+            if (list_) list_->Release(list_);
+            list_ = std::move(other.list_);
+        }
+        return *this;
+    }
+    ~ReplaySubject() {
+        if (list_) list_->Release(list_);
+    }
 
     void OnNext(const T& value) {
         if (list_->completed) return;

@@ -38,7 +38,8 @@ public:
             if (auto sub = std::exchange(shared->subscription, nullptr)) sub->Dispose();
             resumer->Resume();
         };
-        auto subscription = source_.Subscribe(rx::Observer<T>{[shared, predicate, finish](const T& v) {
+        auto source = std::move(source_);  // not held across the wait
+        auto subscription = source.Subscribe(rx::Observer<T>{[shared, predicate, finish](const T& v) {
                                                                   if (shared->ended) return;
                                                                   if (predicate && !predicate(v)) return;
                                                                   shared->ended = true;

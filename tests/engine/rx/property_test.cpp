@@ -114,6 +114,18 @@ TEST(RxProperty, HandlerExceptionKeepsValueAndSubscriptions) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST(RxProperty, SubscribersFollowAMovedProperty) {
+    ReactiveProperty<int> a(1);
+    std::vector<int> got;
+    auto sub = a.Subscribe([&](const int& v) { got.push_back(v); });
+    ReactiveProperty<int> b(std::move(a));
+    b.SetValue(2);
+    ReactiveProperty<int> c(0);
+    c = std::move(b);
+    c.SetValue(3);
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 3}));
+}
+
 TEST(RxProperty, StreamAndSubscriptionOutliveTheProperty) {
     auto p = std::make_unique<ReactiveProperty<int>>(1);
     auto stream = p->AsObservable();
