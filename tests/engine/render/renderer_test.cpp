@@ -2,6 +2,7 @@
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/effects.h"
 #include "engine/render/recorder.h"
 #include "engine/render/render_classes.h"
@@ -106,6 +107,38 @@ TEST(RenderRecorder, KeepsTheMostRecentEntriesAndCountsAll) {
     EXPECT_EQ(r.TotalCount(), 5u);
     r.SetCapacity(1);
     EXPECT_EQ(r.front(), 5);
+}
+
+TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
+    const auto drawable = [&](const std::string& name, Color color) {
+        SceneObject* o = Create(name);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Cube"));
+        o->AddComponent<Renderer>()->SetColor(color);
+        return o;
+    };
+    SceneObject* red = drawable("Red", {1, 0, 0, 1});
+    red->GetTransform().SetPosition({1, 2, 3});
+    drawable("Flash", {0, 0, 1, 1})->SetLayer(kFlashLayer);
+    drawable("Hidden", {0, 1, 0, 1})->GetComponent<Renderer>()->SetEnabled(false);
+    drawable("Off", {0, 1, 0, 1})->SetActive(false);
+    Create("NoMesh")->AddComponent<Renderer>();
+    SceneObject* fx = Create("Fx");
+    fx->AddComponent<ParticleEffect>();  // plays on creation
+    world().GetModule<Popups>().Show("+1", {0, 0, 0});
+    Step(1, 0.5f);
+
+    const DrawList list = CollectDrawList(world());
+    ASSERT_EQ(list.meshes.size(), 2u);
+    EXPECT_EQ(list.meshes[0].objectId, red->Id());
+    EXPECT_EQ(list.meshes[0].color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(glm::vec3(list.meshes[0].model[3]), glm::vec3(1, 2, 3));
+    EXPECT_EQ(list.meshes[0].mesh, BuiltinMesh("Cube").get());
+    EXPECT_TRUE(list.meshes[1].flash);
+    EXPECT_EQ(list.meshes[1].color, Color::White());
+    ASSERT_EQ(list.particles.size(), 1u);
+    EXPECT_FLOAT_EQ(list.particles[0].age, 0.5f);
+    ASSERT_EQ(list.popups.size(), 1u);
+    EXPECT_FLOAT_EQ(list.popups[0].color.a, 0.5f);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "engine/render/draw_list.h"
+
+#include "engine/core/world.h"
+#include "engine/render/effects.h"
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+namespace eng::render {
+
+DrawList CollectDrawList(World& world) {
+    DrawList out;
+    for (Renderer* r : world.FindAll<Renderer>()) {
+        if (!r->IsVisible()) continue;
+        const MeshFilter* filter = r->Object().GetComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->CurrentMesh() : nullptr;
+        if (!mesh) continue;
+        DrawItem item;
+        item.objectId = r->Object().Id();
+        item.mesh = mesh;
+        item.model = r->GetTransform().LocalToWorld();
+        item.flash = r->Object().Layer() == kFlashLayer;
+        item.color = item.flash ? Color::White() : r->GetColor();
+        out.meshes.push_back(item);
+    }
+    for (ParticleEffect* e : world.FindAll<ParticleEffect>()) {
+        if (!e->IsPlaying()) continue;
+        out.particles.push_back({e->Object().Id(), e->GetTransform().Position(), e->color, e->count, e->size,
+                                 e->speed, e->Age(), e->duration, e->loop});
+    }
+    const double now = world.GetTime().Time();
+    for (const Popup* p : world.GetModule<Popups>().Active()) {
+        Color c = p->style.color;
+        c.a = p->Alpha(now);
+        out.popups.push_back({p->text, p->Position(now), c, p->style.scale});
+    }
+    // FindAll goes scene by scene; the window wants one stable order.
+    const auto byId = [](const auto& a, const auto& b) { return a.objectId < b.objectId; };
+    std::stable_sort(out.meshes.begin(), out.meshes.end(), byId);
+    std::stable_sort(out.particles.begin(), out.particles.end(), byId);
+    return out;
+}
+
+}  // namespace eng::render
