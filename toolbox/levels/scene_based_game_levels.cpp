@@ -58,7 +58,12 @@ void SceneBasedGameLevels::StartRequest() {
         StartLoad(request);
         return;
     }
-    auto unload = scenes.UnloadSceneAsync(scenes.SceneAt(1)->BuildIndex());
+    eng::Scene* second = scenes.SceneAt(1);
+    if (!unloading_ || unloading_->IsDone() || unloadingScene_ != second) {
+        unloading_ = scenes.UnloadSceneAsync(second->BuildIndex());
+        unloadingScene_ = second;
+    }
+    eng::AsyncOperationPtr unload = unloading_;
     unload->OnCompleted([this, request] {
         if (!request.expired()) StartLoad(request);
     });

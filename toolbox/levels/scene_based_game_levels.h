@@ -9,12 +9,13 @@
 #include <memory>
 
 #include "engine/core/disposable.h"
+#include "engine/core/scene.h"
 #include "engine/task/task.h"
 #include "toolbox/state/initializable.h"
 
 namespace eng {
 class World;
-}
+}  // namespace eng
 
 namespace toolbox {
 
@@ -52,6 +53,10 @@ private:
     eng::CompositeDisposable subscriptions_;
     // The request being followed; replacing it abandons the older one's waits.
     std::shared_ptr<Request> request_;
+    // The unload last started, so that a newer request waits for it instead
+    // of asking again for a scene already on its way out.
+    eng::AsyncOperationPtr unloading_;
+    eng::Scene* unloadingScene_ = nullptr;
 };
 
 }  // namespace toolbox
