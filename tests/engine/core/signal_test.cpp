@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +13,11 @@ TEST(CoreSignal, EmitsOverASnapshotInConnectionOrder) {
     std::vector<std::string> seen;
     DisposablePtr b;
     auto a = signal.Connect([&](int v) {
-        seen.push_back("a" + std::to_string(v));
+        seen.push_back(fmt::format("a{}", v));
         b->Dispose();  // disconnected during the emit: not called
-        signal.Connect([&](int w) { seen.push_back("late" + std::to_string(w)); });
+        signal.Connect([&](int w) { seen.push_back(fmt::format("late{}", w)); });
     });
-    b = signal.Connect([&](int v) { seen.push_back("b" + std::to_string(v)); });
+    b = signal.Connect([&](int v) { seen.push_back(fmt::format("b{}", v)); });
     signal.Emit(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"a1"}));
     a->Dispose();
