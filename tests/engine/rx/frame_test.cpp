@@ -67,6 +67,13 @@ TEST_F(RxFrame, DisposingADelayDropsWhatIsPending) {
     EXPECT_EQ(got, (std::vector<int>{1}));
     EXPECT_FALSE(completed);
     EXPECT_EQ(world().GetScheduler().PendingCount(), 0u);
+
+    // A repeating timer ended by First inside the subscribe call leaves nothing behind.
+    int ticks = 0;
+    eng::rx::Timer(0.0, 1.0, &world()).First().Subscribe([&](const std::int64_t&) { ++ticks; });
+    Step(3, 1.f);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(world().GetScheduler().PendingCount(), 0u);
 }
 
 TEST_F(RxFrame, PerFrameAndPerStepStreamsCarryDt) {
