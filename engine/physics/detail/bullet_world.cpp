@@ -821,7 +821,6 @@ bool BulletWorld::SyncMesh(Id id) {
     } else {
         ++c.stats.refits;
         c.bvh->partialRefitTree(lo, hi);
-        if (c.scaled) c.scaled->setLocalScaling(ToBt(c.state.shape.scale));  // refreshes its bounds
         if (body && body->usesCompound) body->compound->recalculateLocalAabb();
         if (c.added) world_->updateSingleAabb(c.object.get());
         if (body && body->added) world_->updateSingleAabb(body->rb.get());
