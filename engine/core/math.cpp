@@ -31,25 +31,24 @@ float WrapDegrees(float degrees) {
 }
 
 glm::vec3 ToEuler(const glm::quat& q) {
-    // With R = Ry(yaw) Rx(pitch) Rz(roll): forward = (cp sy, -sp, cp cy),
-    // right.y = sr cp, up.y = cr cp.
+    // With R = Ry(yaw) Rx(pitch) Rz(roll), forward = (cp sy, -sp, cp cy).
     const glm::vec3 f = q * kForward;
-    const glm::vec3 r = q * kRight;
-    const glm::vec3 u = q * kUp;
-    const float sp = glm::clamp(-f.y, -1.0f, 1.0f);
+    const float horizontal = std::sqrt(f.x * f.x + f.z * f.z);
     // atan2 keeps precision near straight up or down, where asin loses it.
-    float pitch = std::atan2(-f.y, std::sqrt(f.x * f.x + f.z * f.z)) * kRadToDeg;
+    const float pitch = std::atan2(-f.y, horizontal) * kRadToDeg;
     float yaw;
-    float roll;
-    if (std::abs(sp) > 0.99999f) {
-        // Straight up or down: yaw and roll turn about the same axis; keep it all in yaw.
-        yaw = std::atan2(-r.z, r.x) * kRadToDeg;
-        roll = 0.0f;
-        pitch = sp > 0.0f ? 90.0f : -90.0f;
-    } else {
+    if (horizontal > 1e-6f) {
         yaw = std::atan2(f.x, f.z) * kRadToDeg;
-        roll = std::atan2(r.y, u.y) * kRadToDeg;
+    } else {
+        // Straight up or down: yaw and roll turn about the same axis; take the
+        // yaw that leaves no roll (right = (cos yaw, 0, -sin yaw) then).
+        const glm::vec3 r = q * kRight;
+        yaw = std::atan2(-r.z, r.x) * kRadToDeg;
     }
+    // The roll is what is left once yaw and pitch are undone, so the three
+    // always rebuild the rotation, also close to straight up or down.
+    const glm::quat rest = glm::inverse(FromEuler({pitch, yaw, 0.0f})) * q;
+    const float roll = 2.0f * std::atan2(rest.z, rest.w) * kRadToDeg;
     return {pitch, WrapDegrees(yaw), WrapDegrees(roll)};
 }
 

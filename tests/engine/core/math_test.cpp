@@ -45,11 +45,15 @@ TEST(CoreMath, EulerRoundTrips) {
     for (glm::vec3 e : {glm::vec3{10, 20, 30}, glm::vec3{-45, 170, -90}, glm::vec3{89, -10, 5}}) {
         ExpectNear(ToEuler(FromEuler(e)), e, 2e-2f);
     }
-    // Straight down: the roll is folded into the yaw, the rotation is the same.
-    const glm::quat down = FromEuler({90, 30, 20});
-    const glm::quat back = FromEuler(ToEuler(down));
-    ExpectNear(back * kForward, down * kForward);
-    ExpectNear(back * kUp, down * kUp, 1e-3f);
+    // Straight down and close to it: the angles may differ but always rebuild
+    // the same rotation (straight down, the roll is folded into the yaw).
+    for (glm::vec3 e : {glm::vec3{90, 30, 20}, glm::vec3{-90, 10, 0}, glm::vec3{89.99f, 30, 20},
+                        glm::vec3{-89.9f, -60, 120}}) {
+        const glm::quat q = FromEuler(e);
+        const glm::quat back = FromEuler(ToEuler(q));
+        EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-6f) << e.x << " " << e.y << " " << e.z;
+    }
+    ExpectNear(ToEuler(FromEuler({90, 30, 20})), {90, 10, 0}, 1e-3f);
 }
 
 TEST(CoreMath, LookRotation) {
