@@ -130,12 +130,25 @@ inline auto DelaySeconds(double seconds, World* world = nullptr) {
 }
 
 namespace detail {
+// What a stream carries for one signal argument: a pointer for a non-const
+// reference (an object, a component), else the value.
+template <class A>
+using Carried = std::conditional_t<std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>,
+                                   std::remove_reference_t<A>*, std::decay_t<A>>;
+template <class A, class B>
+Carried<A> Carry(B&& b) {
+    if constexpr (std::is_pointer_v<Carried<A>> && !std::is_pointer_v<std::decay_t<A>>)
+        return &b;
+    else
+        return std::forward<B>(b);
+}
+
 template <class... Args>
 struct SignalValue {
-    using Type = std::tuple<std::decay_t<Args>...>;
-    template <class... A>
-    static Type Make(A&&... args) {
-        return Type(std::forward<A>(args)...);
+    using Type = std::tuple<Carried<Args>...>;
+    template <class... B>
+    static Type Make(B&&... args) {
+        return Type(Carry<Args>(std::forward<B>(args))...);
     }
 };
 template <>
@@ -145,17 +158,19 @@ struct SignalValue<> {
 };
 template <class A>
 struct SignalValue<A> {
-    using Type = std::decay_t<A>;
+    using Type = Carried<A>;
     template <class B>
-    static const B& Make(const B& a) {
-        return a;
+    static Type Make(B&& a) {
+        return Carry<A>(std::forward<B>(a));
     }
 };
 }  // namespace detail
 
 // A signal as a stream: connects on subscribe, disconnects on dispose. No
 // arguments give Unit, one gives its value, more give a tuple. Disposing after
-// the signal is gone does nothing; subscribing then is not allowed.
+// the signal is gone does nothing; subscribing then is not allowed. An
+// argument passed by non-const reference (a collider, a component) is carried
+// as a pointer: `FromSignal(collider.TriggerEntered())` is an Observable<Collider*>.
 template <class... Args>
 Observable<typename detail::SignalValue<Args...>::Type> FromSignal(Signal<Args...>& signal) {
     using V = typename detail::SignalValue<Args...>::Type;

@@ -150,6 +150,19 @@ TEST_F(RxFrame, FromSignalAndFromEvent) {
     a->Dispose();  // after the signal is gone
     EXPECT_EQ(log, (std::vector<std::string>{"1x", "bare"}));
 
+    // Objects passed by reference arrive as pointers, values as copies.
+    eng::Signal<eng::SceneObject&, const std::string&> touched;
+    auto* obj = Create("Touched");
+    eng::SceneObject* seen = nullptr;
+    auto c = eng::rx::FromSignal(touched).Subscribe([&](const std::tuple<eng::SceneObject*, std::string>& t) {
+        seen = std::get<0>(t);
+        log.push_back(std::get<1>(t));
+    });
+    touched.Emit(*obj, "by hand");
+    EXPECT_EQ(seen, obj);
+    EXPECT_EQ(log.back(), "by hand");
+    c->Dispose();
+
     std::vector<std::function<void(const int&)>> handlers;
     int removed = -1;
     auto events = eng::rx::FromEvent<int>(
