@@ -134,7 +134,7 @@ public:
     // Whole numbers without decimals, others in their shortest exact form.
     void ShowNumber(double value, glm::vec3 position, const PopupStyle& style = {});
 
-    // Popups still alive now, oldest first.
+    // Popups still alive now, oldest first; valid until the next Show or Active.
     std::vector<const Popup*> Active() const;
     // Every popup shown, in order (the recorder).
     const Recorder<Popup>& Shown() const { return shown_; }

@@ -3,6 +3,7 @@
 #include "engine/core/app_context.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
+#include "engine/render/ground_plate_mesh.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 
@@ -18,6 +19,7 @@ void RegisterRenderClasses(AppContext& context) {
     classes.RegisterComponent<ParticleEffect>("ParticleEffect");
     classes.RegisterComponent<FloatingText>("FloatingText");
     classes.RegisterComponent<FeedbackPlayer>("FeedbackPlayer");
+    classes.RegisterComponent<GroundPlateMesh>("GroundPlateMesh", {"MeshFilter"});
     classes.Register<Material, DataAsset>("Material");
     classes.Register<Feedback, Feedback>("Feedback");
     classes.Register<CameraShakeFeedback, Feedback>("CameraShakeFeedback");

@@ -4,6 +4,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/effects.h"
+#include "engine/render/ground_plate_mesh.h"
 #include "engine/render/recorder.h"
 #include "engine/render/render_classes.h"
 #include "engine/render/renderer.h"
@@ -139,6 +140,26 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     EXPECT_FLOAT_EQ(list.particles[0].age, 0.5f);
     ASSERT_EQ(list.popups.size(), 1u);
     EXPECT_FLOAT_EQ(list.popups[0].color.a, 0.5f);
+}
+
+TEST_F(RenderRendererTest, GroundPlateMeshFeedsItsMeshFilterAndMovesInWorldSpace) {
+    SceneObject* ground = Create("Ground");
+    ground->SetActive(false);
+    auto* plate = ground->AddComponent<GroundPlateMesh>();
+    plate->settings = {20.0f, 2.0f, 4, 24};
+    ground->GetTransform().SetPosition({10, 0, 0});
+    ground->SetActive(true);
+
+    auto* filter = ground->GetComponent<MeshFilter>();
+    ASSERT_NE(filter, nullptr);  // required, added first
+    ASSERT_NE(plate->Plate(), nullptr);
+    EXPECT_EQ(filter->SharedMesh(), plate->GetMesh());
+    EXPECT_EQ(filter->CurrentMesh()->VertexCount(), 5u * 24u);
+
+    const uint64_t seen = plate->GetMesh()->ChangeCount();
+    EXPECT_EQ(plate->MoveOpening({12, 5, 1}), glm::vec3(12, 0, 1));
+    EXPECT_EQ(plate->Plate()->OpeningCentre(), glm::vec3(2, 0, 1));
+    EXPECT_EQ(filter->CurrentMesh()->ChangesSince(seen).vertices, plate->Plate()->InnerRange());
 }
 
 }  // namespace
