@@ -308,6 +308,42 @@ TEST_F(PhysicsComponents, AColliderReparentedUnderABodyJoinsIt) {
     EXPECT_EQ(hit->collider, box);
 }
 
+TEST_F(PhysicsComponents, BadAuthoredValuesAreReportedNamingObjectAndField) {
+    auto data = nlohmann::json::parse(R"({"objects": [
+        {"name": "odd", "components": [{"class": "MeshCollider", "mesh": "Teapot"},
+                                       {"class": "Rigidbody", "mass": -2}]}]})");
+    log::Capture capture;
+    auto roots = assets::LoadSceneJson(world(), scene(), data, "bad.json");
+    ASSERT_TRUE(roots.Ok());
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "\"odd\": mesh: no built-in mesh named \"Teapot\""));
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "\"odd\": mass -2 must be positive"));
+    EXPECT_EQ(roots.Value()[0]->GetComponent<Rigidbody>()->Mass(), 1.0f);
+}
+
+TEST_F(PhysicsComponents, CollidersTakeTheirObjectsScale) {
+    struct Case {
+        const char* name;
+        std::function<Collider*(SceneObject*)> add;
+        glm::vec3 scale;
+        glm::vec3 boundsSize;
+    };
+    const std::vector<Case> cases = {
+        {"box", [](SceneObject* o) { return o->AddComponent<BoxCollider>(); }, {2, 3, 4}, {2, 3, 4}},
+        {"sphere", [](SceneObject* o) { return o->AddComponent<SphereCollider>(); }, {1, 3, 2}, {3, 3, 3}},
+        {"capsule", [](SceneObject* o) { return o->AddComponent<CapsuleCollider>(); }, {1, 2, 1}, {1, 4, 1}},
+        {"capsule wide", [](SceneObject* o) { return o->AddComponent<CapsuleCollider>(); }, {2, 1, 1}, {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SceneObject* o = Create(c.name);
+        o->GetTransform().SetPosition({0, 50, 0});
+        Collider* collider = c.add(o);
+        o->GetTransform().SetLocalScale(c.scale);  // after creation: picked up at the flush
+        glm::vec3 size = collider->WorldBounds().Size();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(size[k], c.boundsSize[k], 0.02f) << c.name << " axis " << k;
+        world().Destroy(o);
+    }
+}
+
 TEST_F(PhysicsComponents, FreshBulletWorldWhenTheSceneIsReplaced) {
     Ball("ball", {0, 3, 0});
     physics().SetGravity({0, -5, 0});
@@ -409,13 +445,18 @@ TEST_F(PhysicsComponents, ASceneLoadsBodiesAndCollidersFromJson) {
     auto data = nlohmann::json::parse(R"({"objects": [
         {"name": "ground", "position": [0, -0.5, 0],
          "components": [{"class": "BoxCollider", "size": [20, 1, 20]}]},
+        {"name": "plate", "position": [0, -5, 0], "components": [{"class": "MeshCollider", "mesh": "Plane"}]},
         {"name": "ball", "position": [0, 2, 0], "layer": 4, "children": [
             {"name": "sensor", "components": [{"class": "SphereCollider", "isTrigger": true, "radius": 1.5}]}],
          "components": [{"class": "Rigidbody", "mass": 2.5, "drag": 0.5},
                         {"class": "CapsuleCollider", "radius": 0.25, "height": 1.0, "direction": 2}]}]})");
     auto roots = assets::LoadSceneJson(world(), scene(), data, "physics_test.json");
     ASSERT_TRUE(roots.Ok()) << roots.Error().message;
-    SceneObject* ball = roots.Value()[1];
+    SceneObject* ball = roots.Value()[2];
+    auto below = physics().Raycast({3, -4, 3}, {0, -1, 0}, 5);
+    ASSERT_TRUE(below.has_value());
+    EXPECT_EQ(below->collider, roots.Value()[1]->GetComponent<MeshCollider>());
+    EXPECT_NEAR(below->distance, 1.0f, 1e-4f);
     auto* body = ball->GetComponent<Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->Mass(), 2.5f);
