@@ -20,7 +20,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class SceneBasedGameLevelsTest : public eng::test::FrameFixture {
+class ToolboxSceneBasedGameLevels : public eng::test::FrameFixture {
 protected:
     void SetUp() override {
         eng::BuildList list;
@@ -50,7 +50,7 @@ protected:
     Strings log;
 };
 
-TEST_F(SceneBasedGameLevelsTest, JoinsInitializationAndLoadsTheLevelBesideTheOpenScene) {
+TEST_F(ToolboxSceneBasedGameLevels, JoinsInitializationAndLoadsTheLevelBesideTheOpenScene) {
     SceneBasedGameLevels levels(provider, &world());
     EXPECT_EQ(levels.CurrentSceneIndex(), 1);
     game->Initialize();
@@ -65,7 +65,7 @@ TEST_F(SceneBasedGameLevelsTest, JoinsInitializationAndLoadsTheLevelBesideTheOpe
     EXPECT_EQ(game->CurrentState(), GameState::MainMenu);
 }
 
-TEST_F(SceneBasedGameLevelsTest, UnloadsTheSecondSceneFirstThenLoadsTheCurrentIndex) {
+TEST_F(ToolboxSceneBasedGameLevels, UnloadsTheSecondSceneFirstThenLoadsTheCurrentIndex) {
     world().Scenes().SetLoadLatencyFrames(3);
     SceneBasedGameLevels levels(provider, &world());
     levels.Initialize();
@@ -85,7 +85,7 @@ TEST_F(SceneBasedGameLevelsTest, UnloadsTheSecondSceneFirstThenLoadsTheCurrentIn
     EXPECT_EQ(Scenes(), (Strings{"Test", "Level2"}));
 }
 
-TEST_F(SceneBasedGameLevelsTest, OnlyTheLatestRequestCompletes) {
+TEST_F(ToolboxSceneBasedGameLevels, OnlyTheLatestRequestCompletes) {
     world().Scenes().SetLoadLatencyFrames(2);
     SceneBasedGameLevels levels(provider, &world());
     levels.Initialize();
@@ -111,7 +111,7 @@ TEST_F(SceneBasedGameLevelsTest, OnlyTheLatestRequestCompletes) {
     EXPECT_EQ(Count("loaded Level2"), 1);
 }
 
-TEST_F(SceneBasedGameLevelsTest, EveryWinMovesTheProviderOnce) {
+TEST_F(ToolboxSceneBasedGameLevels, EveryWinMovesTheProviderOnce) {
     SceneBasedGameLevels levels(provider, &world());
     game->WinGame();
     EXPECT_EQ(levels.CurrentSceneIndex(), 1) << "not initialized yet";
@@ -130,7 +130,7 @@ TEST_F(SceneBasedGameLevelsTest, EveryWinMovesTheProviderOnce) {
     EXPECT_EQ(provider->Current(), 1);
 }
 
-TEST_F(SceneBasedGameLevelsTest, MissingServicesFailWithTheirNames) {
+TEST_F(ToolboxSceneBasedGameLevels, MissingServicesFailWithTheirNames) {
     eng::AppContext::ResetForTests();
     try {
         SceneBasedGameLevels levels(provider, &world());
