@@ -187,7 +187,8 @@ private:
             if (auto l = weak.lock()) l->Remove(id);
             throw;
         }
-        if (wasCompleted) {
+        // Completed before, or by a handler during the replay (which skipped the newcomer).
+        if (list->completed) {
             list->Remove(id);
             if (completed) completed();
             return EmptyDisposable();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -85,6 +86,7 @@ struct State : StateBase {
     T Take() {
         observed = true;
         if (error) std::rethrow_exception(error);
+        if (!value) throw std::logic_error("the result of a task that has not completed was asked for");
         if constexpr (std::is_copy_constructible_v<T>)
             return *value;
         else
@@ -96,6 +98,7 @@ struct State<void> : StateBase {
     void Take() {
         observed = true;
         if (error) std::rethrow_exception(error);
+        if (!done) throw std::logic_error("the result of a task that has not completed was asked for");
     }
 };
 

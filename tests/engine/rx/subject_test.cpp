@@ -141,6 +141,19 @@ TEST(RxReplaySubject, CompletedSubjectReplaysThenCompletes) {
     sub->Dispose();
 }
 
+TEST(RxReplaySubject, CompletedDuringTheReplayTellsTheNewcomer) {
+    ReplaySubject<int> subject;
+    subject.OnNext(1);
+    std::vector<std::string> log;
+    subject.Subscribe(
+        [&](const int& v) {
+            log.push_back(std::to_string(v));
+            subject.OnCompleted();
+        },
+        [&] { log.push_back("done"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"1", "done"}));
+}
+
 TEST(RxReplaySubject, ExceptionDuringReplayLeavesNoSubscriber) {
     ReplaySubject<int> subject;
     subject.OnNext(1);

@@ -57,6 +57,7 @@ TEST(Tasks, HotStartAndInlineContinuation) {
     auto task = Echo(log, source.GetTask());
     log.push_back("returned");
     EXPECT_FALSE(task.IsCompleted());
+    EXPECT_THROW(task.Result(), std::logic_error);
     source.SetResult(41);
     log.push_back("set");
     EXPECT_EQ(log, (Log{"echo start", "returned", "echo got 41", "set"}));
