@@ -128,7 +128,8 @@ bool Animator::IsTriggerSet(std::string_view name) {
 
 std::string_view Animator::CurrentState() {
     StateMachine* m = Machine();
-    return m ? std::string_view(m->Controller().states[static_cast<std::size_t>(m->State())].name) : std::string_view();
+    return m ? std::string_view(m->Controller().states[static_cast<std::size_t>(m->State())].name)
+             : std::string_view();
 }
 
 double Animator::NormalizedTime() {
@@ -166,11 +167,13 @@ void Animator::Advance(float dt) {
         // An earlier event may have switched this animator off or destroyed it.
         if (IsDestroyed() || !IsActiveAndEnabled()) break;
         int receivers = 0;
-        world.Guarded("animation event", [&] { receivers = calls.InvokeOnObject(Object(), e.event->method); });
+        world.Guarded("animation event",
+                      [&] { receivers = calls.InvokeOnObject(Object(), e.event->method); });
         system.RecordEvent({frame, Object().Name(), state, e.event->method, e.normalizedTime, receivers});
         if (receivers == 0 && missingReceivers_.insert(e.event->method).second)
-            log::Error("Animator on '{}': event '{}' in state '{}' of controller '{}' has no receiver on the object",
-                       Object().Name(), e.event->method, state, m->Controller().name);
+            log::Error(
+                "Animator on '{}': event '{}' in state '{}' of controller '{}' has no receiver on the object",
+                Object().Name(), e.event->method, state, m->Controller().name);
     }
 }
 

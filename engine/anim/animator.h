@@ -20,12 +20,12 @@
 namespace eng {
 class World;
 class AppContext;
-}
+}  // namespace eng
 
 namespace eng::anim {
 
 class Animator : public Component {
-public:
+  public:
     // The controller's name under assets/animators/.
     const std::string& ControllerName() const { return controller; }
     // Uses a controller from code (drops the current state and values).
@@ -60,7 +60,7 @@ public:
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
 
-private:
+  private:
     StateMachine* Machine();
     ParameterValue* Find(std::string_view name, ParameterType type, std::string_view action);
     void Record(std::string_view name, const ParameterValue& value);
@@ -97,7 +97,7 @@ struct StateChange {
 // Per world: advances the animators (in creation order) as the animation
 // system, and records what they did.
 class AnimationSystem {
-public:
+  public:
     explicit AnimationSystem(World& world);
     AnimationSystem(AnimationSystem&&) = delete;
 
@@ -113,7 +113,7 @@ public:
     void RecordEvent(EventFired e) { eventsFired_.Add(std::move(e)); }
     void RecordState(StateChange s) { stateChanges_.Add(std::move(s)); }
 
-private:
+  private:
     World* world_;
     DisposablePtr system_;
     std::vector<Handle<Animator>> animators_;

@@ -18,20 +18,28 @@ using nlohmann::json;
 
 std::string_view ParameterTypeName(ParameterType type) {
     switch (type) {
-        case ParameterType::Bool: return "Bool";
-        case ParameterType::Int: return "Int";
-        case ParameterType::Float: return "Float";
-        case ParameterType::Trigger: return "Trigger";
+        case ParameterType::Bool:
+            return "Bool";
+        case ParameterType::Int:
+            return "Int";
+        case ParameterType::Float:
+            return "Float";
+        case ParameterType::Trigger:
+            return "Trigger";
     }
     return "?";
 }
 
 std::string ParameterValue::Text() const {
     switch (type) {
-        case ParameterType::Bool: return b ? "true" : "false";
-        case ParameterType::Int: return fmt::format("{}", i);
-        case ParameterType::Float: return text::FloatText(f);
-        case ParameterType::Trigger: return b ? "set" : "clear";
+        case ParameterType::Bool:
+            return b ? "true" : "false";
+        case ParameterType::Int:
+            return fmt::format("{}", i);
+        case ParameterType::Float:
+            return text::FloatText(f);
+        case ParameterType::Trigger:
+            return b ? "set" : "clear";
     }
     return "?";
 }
@@ -56,7 +64,9 @@ struct ParseFailure {
     std::string message;
 };
 
-[[noreturn]] void Fail(const std::string& field, std::string message) { throw ParseFailure{field, std::move(message)}; }
+[[noreturn]] void Fail(const std::string& field, std::string message) {
+    throw ParseFailure{field, std::move(message)};
+}
 
 std::string Describe(const json& j) {
     std::string s = j.dump();
@@ -114,32 +124,40 @@ const json& Array(const json& object, const std::string& field, std::string_view
     return *m;
 }
 
-std::string At(const std::string& field, std::size_t i) { return fmt::format("{}[{}]", field, i); }
+std::string At(const std::string& field, std::size_t i) {
+    return fmt::format("{}[{}]", field, i);
+}
 
 ParameterType ParseType(const std::string& field, const std::string& s) {
-    for (ParameterType t : {ParameterType::Bool, ParameterType::Int, ParameterType::Float, ParameterType::Trigger})
+    for (ParameterType t :
+         {ParameterType::Bool, ParameterType::Int, ParameterType::Float, ParameterType::Trigger})
         if (ParameterTypeName(t) == s) return t;
     Fail(field, fmt::format("unknown type \"{}\" (Bool, Int, Float, Trigger)", s));
 }
 
 ConditionMode ParseMode(const std::string& field, const std::string& s) {
     static const std::map<std::string, ConditionMode, std::less<>> modes = {
-        {"If", ConditionMode::If},         {"IfNot", ConditionMode::IfNot},   {"Greater", ConditionMode::Greater},
-        {"Less", ConditionMode::Less},     {"Equals", ConditionMode::Equals}, {"NotEqual", ConditionMode::NotEqual},
+        {"If", ConditionMode::If},           {"IfNot", ConditionMode::IfNot},
+        {"Greater", ConditionMode::Greater}, {"Less", ConditionMode::Less},
+        {"Equals", ConditionMode::Equals},   {"NotEqual", ConditionMode::NotEqual},
     };
     auto it = modes.find(s);
-    if (it == modes.end()) Fail(field, fmt::format("unknown mode \"{}\" (If, IfNot, Greater, Less, Equals, NotEqual)", s));
+    if (it == modes.end())
+        Fail(field, fmt::format("unknown mode \"{}\" (If, IfNot, Greater, Less, Equals, NotEqual)", s));
     return it->second;
 }
 
 bool ModeFits(ConditionMode mode, ParameterType type) {
     switch (mode) {
         case ConditionMode::If:
-        case ConditionMode::IfNot: return type == ParameterType::Bool || type == ParameterType::Trigger;
+        case ConditionMode::IfNot:
+            return type == ParameterType::Bool || type == ParameterType::Trigger;
         case ConditionMode::Greater:
-        case ConditionMode::Less: return type == ParameterType::Int || type == ParameterType::Float;
+        case ConditionMode::Less:
+            return type == ParameterType::Int || type == ParameterType::Float;
         case ConditionMode::Equals:
-        case ConditionMode::NotEqual: return type == ParameterType::Int;
+        case ConditionMode::NotEqual:
+            return type == ParameterType::Int;
     }
     return false;
 }
@@ -155,22 +173,28 @@ AnimatorController Parse(const json& root, std::string name) {
         OnlyKeys(params[i], field, {"name", "type", "default"});
         ParameterDef p;
         p.name = String(params[i], field, "name", true);
-        if (c.FindParameter(p.name) >= 0) Fail(Join(field, "name"), fmt::format("parameter \"{}\" is declared twice", p.name));
+        if (c.FindParameter(p.name) >= 0)
+            Fail(Join(field, "name"), fmt::format("parameter \"{}\" is declared twice", p.name));
         p.initial.type = ParseType(Join(field, "type"), String(params[i], field, "type", true));
         if (const json* d = Member(params[i], "default")) {
             const std::string df = Join(field, "default");
             switch (p.initial.type) {
                 case ParameterType::Bool:
                 case ParameterType::Trigger:
-                    if (!d->is_boolean()) Fail(df, fmt::format("expected true or false, got {}", Describe(*d)));
+                    if (!d->is_boolean())
+                        Fail(df, fmt::format("expected true or false, got {}", Describe(*d)));
                     p.initial.b = d->get<bool>();
                     break;
                 case ParameterType::Int:
-                    if (!d->is_number_integer()) Fail(df, fmt::format("expected a whole number, got {}", Describe(*d)));
-                    if (d->get<long long>() < -2147483648LL || d->get<long long>() > 2147483647LL) Fail(df, "number out of range");
+                    if (!d->is_number_integer())
+                        Fail(df, fmt::format("expected a whole number, got {}", Describe(*d)));
+                    if (d->get<long long>() < -2147483648LL || d->get<long long>() > 2147483647LL)
+                        Fail(df, "number out of range");
                     p.initial.i = d->get<int>();
                     break;
-                case ParameterType::Float: p.initial.f = *Number(params[i], field, "default"); break;
+                case ParameterType::Float:
+                    p.initial.f = *Number(params[i], field, "default");
+                    break;
             }
         }
         c.parameters.push_back(std::move(p));
@@ -183,7 +207,8 @@ AnimatorController Parse(const json& root, std::string name) {
         OnlyKeys(states[i], field, {"name", "length", "speed", "speedParameter", "loop", "events"});
         StateDef s;
         s.name = String(states[i], field, "name", true);
-        if (c.FindState(s.name) >= 0) Fail(Join(field, "name"), fmt::format("state \"{}\" is declared twice", s.name));
+        if (c.FindState(s.name) >= 0)
+            Fail(Join(field, "name"), fmt::format("state \"{}\" is declared twice", s.name));
         s.length = Number(states[i], field, "length").value_or(1.0f);
         if (!(s.length > 0.0f)) Fail(Join(field, "length"), "the clip length must be above 0");
         s.speed = Number(states[i], field, "speed").value_or(1.0f);
@@ -191,7 +216,8 @@ AnimatorController Parse(const json& root, std::string name) {
         const std::string sp = String(states[i], field, "speedParameter", false);
         if (!sp.empty()) {
             s.speedParameter = c.FindParameter(sp);
-            if (s.speedParameter < 0) Fail(Join(field, "speedParameter"), fmt::format("no parameter \"{}\"", sp));
+            if (s.speedParameter < 0)
+                Fail(Join(field, "speedParameter"), fmt::format("no parameter \"{}\"", sp));
             if (c.parameters[static_cast<std::size_t>(s.speedParameter)].initial.type != ParameterType::Float)
                 Fail(Join(field, "speedParameter"), fmt::format("parameter \"{}\" is not a Float", sp));
         }
@@ -249,14 +275,15 @@ AnimatorController Parse(const json& root, std::string name) {
             const std::string mode = String(conditions[k], f, "mode", false);
             if (mode.empty()) {
                 if (type != ParameterType::Bool && type != ParameterType::Trigger)
-                    Fail(Join(f, "mode"), fmt::format("missing (parameter \"{}\" is a {})", p, ParameterTypeName(type)));
+                    Fail(Join(f, "mode"),
+                         fmt::format("missing (parameter \"{}\" is a {})", p, ParameterTypeName(type)));
                 cond.mode = ConditionMode::If;
             } else {
                 cond.mode = ParseMode(Join(f, "mode"), mode);
             }
             if (!ModeFits(cond.mode, type))
-                Fail(Join(f, "mode"), fmt::format("mode \"{}\" does not apply to the {} parameter \"{}\"", mode,
-                                                  ParameterTypeName(type), p));
+                Fail(Join(f, "mode"), fmt::format("mode \"{}\" does not apply to the {} parameter \"{}\"",
+                                                  mode, ParameterTypeName(type), p));
             cond.threshold = Number(conditions[k], f, "threshold").value_or(0.0f);
             t.conditions.push_back(cond);
         }
@@ -296,7 +323,8 @@ assets::Result<ControllerPtr> LoadAnimatorController(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto result = [&]() -> assets::Result<ControllerPtr> {
         if (name.empty() || !assets::IsSafeAssetName(name))
-            return assets::AssetError{"animators", "controller", fmt::format("\"{}\" is not a valid controller name", name)};
+            return assets::AssetError{"animators", "controller",
+                                      fmt::format("\"{}\" is not a valid controller name", name)};
         const auto path = assets::AssetPath(fmt::format("animators/{}.json", name));
         auto parsed = assets::ReadJsonFile(path);
         if (!parsed) return parsed.Error();

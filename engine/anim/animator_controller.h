@@ -72,7 +72,7 @@ struct Transition {
     int from = kAnyState;
     int to = 0;
     std::vector<Condition> conditions;
-    std::optional<float> exitTime;  // normalised time the source must reach
+    std::optional<float> exitTime;     // normalised time the source must reach
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 

@@ -27,12 +27,18 @@ void StateMachine::Play(int state) {
 bool StateMachine::Holds(const Condition& c) const {
     const ParameterValue& v = Value(c.parameter);
     switch (c.mode) {
-        case ConditionMode::If: return v.b;
-        case ConditionMode::IfNot: return !v.b;
-        case ConditionMode::Greater: return v.type == ParameterType::Int ? v.i > c.threshold : v.f > c.threshold;
-        case ConditionMode::Less: return v.type == ParameterType::Int ? v.i < c.threshold : v.f < c.threshold;
-        case ConditionMode::Equals: return static_cast<float>(v.i) == c.threshold;
-        case ConditionMode::NotEqual: return static_cast<float>(v.i) != c.threshold;
+        case ConditionMode::If:
+            return v.b;
+        case ConditionMode::IfNot:
+            return !v.b;
+        case ConditionMode::Greater:
+            return v.type == ParameterType::Int ? v.i > c.threshold : v.f > c.threshold;
+        case ConditionMode::Less:
+            return v.type == ParameterType::Int ? v.i < c.threshold : v.f < c.threshold;
+        case ConditionMode::Equals:
+            return static_cast<float>(v.i) == c.threshold;
+        case ConditionMode::NotEqual:
+            return static_cast<float>(v.i) != c.threshold;
     }
     return false;
 }
@@ -42,7 +48,8 @@ void StateMachine::Advance(float dt, StepReport& report) {
         if (t.from != Transition::kAnyState && t.from != state_) continue;
         if (t.from == Transition::kAnyState && t.to == state_ && !t.canTransitionToSelf) continue;
         if (t.exitTime && time_ < *t.exitTime - kTolerance) continue;
-        if (!std::all_of(t.conditions.begin(), t.conditions.end(), [this](const Condition& c) { return Holds(c); }))
+        if (!std::all_of(t.conditions.begin(), t.conditions.end(),
+                         [this](const Condition& c) { return Holds(c); }))
             continue;
         for (const Condition& c : t.conditions)
             if (Value(c.parameter).type == ParameterType::Trigger) Value(c.parameter).b = false;

@@ -21,7 +21,7 @@ struct StepReport {
 };
 
 class StateMachine {
-public:
+  public:
     explicit StateMachine(ControllerPtr controller);
 
     const AnimatorController& Controller() const { return *controller_; }
@@ -43,7 +43,7 @@ public:
     // advances the current state and reports the events it passed.
     void Advance(float dt, StepReport& report);
 
-private:
+  private:
     bool Holds(const Condition& c) const;
 
     ControllerPtr controller_;

@@ -22,13 +22,21 @@ void Viewport::SetSize(float width, float height) {
 // ---------------------------------------------------------------------------
 // Camera
 
-Camera* Camera::Main(World& world) { return world.GetModule<CameraRig>().MainCamera(); }
+Camera* Camera::Main(World& world) {
+    return world.GetModule<CameraRig>().MainCamera();
+}
 
-void Camera::OnCreated() { GetWorld().GetModule<CameraRig>().Register(*this); }
+void Camera::OnCreated() {
+    GetWorld().GetModule<CameraRig>().Register(*this);
+}
 
-Pose Camera::GetPose() const { return {GetTransform().Position(), GetTransform().Rotation()}; }
+Pose Camera::GetPose() const {
+    return {GetTransform().Position(), GetTransform().Rotation()};
+}
 
-ViewportSize Camera::Viewport() const { return GetWorld().GetModule<render::Viewport>().Size(); }
+ViewportSize Camera::Viewport() const {
+    return GetWorld().GetModule<render::Viewport>().Size();
+}
 
 Ray Camera::ScreenPointToRay(glm::vec2 screenPoint) const {
     return render::ScreenPointToRay(GetPose(), GetLens(), Viewport(), screenPoint);
@@ -42,9 +50,13 @@ glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     return render::ScreenToWorld(GetPose(), GetLens(), Viewport(), screen);
 }
 
-glm::mat4 Camera::ViewMatrix() const { return render::ViewMatrix(GetPose()); }
+glm::mat4 Camera::ViewMatrix() const {
+    return render::ViewMatrix(GetPose());
+}
 
-glm::mat4 Camera::ProjectionMatrix() const { return render::ProjectionMatrix(GetLens(), Viewport().Aspect()); }
+glm::mat4 Camera::ProjectionMatrix() const {
+    return render::ProjectionMatrix(GetLens(), Viewport().Aspect());
+}
 
 void Camera::Describe(FieldVisitor& v) {
     Component::Describe(v);
@@ -62,9 +74,13 @@ void VirtualCamera::SetPriority(int value) {
     stamp_ = GetWorld().GetModule<CameraRig>().NextStamp();
 }
 
-bool VirtualCamera::IsLive() const { return GetWorld().GetModule<CameraRig>().Live() == this; }
+bool VirtualCamera::IsLive() const {
+    return GetWorld().GetModule<CameraRig>().Live() == this;
+}
 
-Pose VirtualCamera::ComputePose() { return {GetTransform().Position(), GetTransform().Rotation()}; }
+Pose VirtualCamera::ComputePose() {
+    return {GetTransform().Position(), GetTransform().Rotation()};
+}
 
 void VirtualCamera::Describe(FieldVisitor& v) {
     Component::Describe(v);
@@ -146,11 +162,15 @@ VirtualCamera* CameraRig::PickLive() {
     return best;
 }
 
-VirtualCamera* CameraRig::Live() { return PickLive(); }
+VirtualCamera* CameraRig::Live() {
+    return PickLive();
+}
 
 void CameraRig::Shake(float amplitude, float duration, float frequency) {
-    if (!std::isfinite(amplitude) || !std::isfinite(duration) || !std::isfinite(frequency) || duration <= 0.0f) {
-        log::Error("camera shake refused: amplitude {}, duration {}, frequency {}", amplitude, duration, frequency);
+    if (!std::isfinite(amplitude) || !std::isfinite(duration) || !std::isfinite(frequency) ||
+        duration <= 0.0f) {
+        log::Error("camera shake refused: amplitude {}, duration {}, frequency {}", amplitude, duration,
+                   frequency);
         return;
     }
     shakes_.push_back({amplitude, duration, frequency, 0.0f});

@@ -27,17 +27,17 @@ namespace eng::render {
 // The drawable area in pixels, per world. The screen module (or the host)
 // sets it; cameras read their aspect from it.
 class Viewport {
-public:
+  public:
     ViewportSize Size() const { return size_; }
     // Non-finite or non-positive sizes are refused with an error.
     void SetSize(float width, float height);
 
-private:
+  private:
     ViewportSize size_;
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
@@ -64,7 +64,7 @@ public:
 };
 
 class VirtualCamera : public Component {
-public:
+  public:
     int Priority() const { return priority; }
     // Setting a priority (even the same one) makes this camera the most
     // recent holder of it.
@@ -82,18 +82,18 @@ public:
     void OnCreated() override;
     void OnEnabledChanged() override;
 
-protected:
+  protected:
     int priority = 10;
     float fieldOfView = 60.0f;
 
-private:
+  private:
     uint64_t stamp_ = 0;
 };
 
 // Sits at the target's position plus a world offset and, unless told
 // otherwise, looks at the target. With no target it stays where it is.
 class FollowCamera : public VirtualCamera {
-public:
+  public:
     Handle<SceneObject> target;
     glm::vec3 offset{0.0f, 10.0f, -10.0f};
     bool lookAtTarget = true;
@@ -111,7 +111,7 @@ struct LiveChange {
 
 // Per world; runs as the late system at order 300.
 class CameraRig {
-public:
+  public:
     explicit CameraRig(World& world);
     CameraRig(CameraRig&&) = delete;
 
@@ -135,7 +135,7 @@ public:
     void Register(Camera& camera);
     Camera* MainCamera();
 
-private:
+  private:
     struct ShakeState {
         float amplitude, duration, frequency, elapsed;
     };

@@ -33,7 +33,7 @@ struct ParticleItem {
     int count = 0;
     float size = 0.0f;
     float speed = 0.0f;
-    float age = 0.0f;       // seconds since the play
+    float age = 0.0f;  // seconds since the play
     float duration = 0.0f;
     bool loop = false;
 };

@@ -27,7 +27,9 @@ void ParticleEffect::Play() {
     if (autoDestroy && !loop) world.Destroy(&Object(), duration);
 }
 
-void ParticleEffect::Stop() { playing_ = false; }
+void ParticleEffect::Stop() {
+    playing_ = false;
+}
 
 bool ParticleEffect::IsPlaying() const {
     if (!playing_ || !IsActiveAndEnabled()) return false;
@@ -73,7 +75,8 @@ void Effects::PunchScale(SceneObject& object, float amount, float duration) {
             p.elapsed = 0.0f;
             return;
         }
-    punches_.push_back({Handle<SceneObject>(&object), object.GetTransform().LocalScale(), amount, duration, 0.0f});
+    punches_.push_back(
+        {Handle<SceneObject>(&object), object.GetTransform().LocalScale(), amount, duration, 0.0f});
 }
 
 bool Effects::IsPunching(const SceneObject& object) const {
@@ -110,9 +113,13 @@ float Popup::Progress(double now) const {
     return static_cast<float>(std::clamp((now - startTime) / style.lifetime, 0.0, 1.0));
 }
 
-glm::vec3 Popup::Position(double now) const { return origin + glm::vec3(0.0f, style.rise * Progress(now), 0.0f); }
+glm::vec3 Popup::Position(double now) const {
+    return origin + glm::vec3(0.0f, style.rise * Progress(now), 0.0f);
+}
 
-float Popup::Alpha(double now) const { return style.color.a * (1.0f - Progress(now)); }
+float Popup::Alpha(double now) const {
+    return style.color.a * (1.0f - Progress(now));
+}
 
 void Popups::Show(std::string text, glm::vec3 position, const PopupStyle& style) {
     Popup p;
@@ -143,7 +150,9 @@ std::vector<const Popup*> Popups::Active() const {
     return out;
 }
 
-void FloatingText::Show(std::string text) { Show(std::move(text), GetTransform().Position() + offset); }
+void FloatingText::Show(std::string text) {
+    Show(std::move(text), GetTransform().Position() + offset);
+}
 
 void FloatingText::Show(std::string text, glm::vec3 position) {
     GetWorld().GetModule<Popups>().Show(std::move(text), position, style);
@@ -162,7 +171,9 @@ void FloatingText::Describe(FieldVisitor& v) {
 // ---------------------------------------------------------------------------
 // Feedbacks
 
-void Feedback::Describe(FieldVisitor& v) { v.Field("delay", delay); }
+void Feedback::Describe(FieldVisitor& v) {
+    v.Field("delay", delay);
+}
 
 void CameraShakeFeedback::Play(FeedbackPlayer& player) {
     player.GetWorld().GetModule<CameraRig>().Shake(amplitude, duration, frequency);

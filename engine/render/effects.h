@@ -19,7 +19,7 @@
 namespace eng {
 class World;
 class SceneObject;
-}
+}  // namespace eng
 
 namespace eng::render {
 
@@ -27,7 +27,7 @@ class FeedbackPlayer;
 
 // A burst or stream of particles. Playing again restarts it.
 class ParticleEffect : public Component {
-public:
+  public:
     float duration = 1.0f;
     bool loop = false;
     bool playOnCreate = true;
@@ -48,7 +48,7 @@ public:
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
 
-private:
+  private:
     bool playing_ = false;
     bool played_ = false;
     double startTime_ = 0.0;
@@ -71,7 +71,7 @@ struct FeedbackPlay {
 // Per world: the recorders and the running scale punches (a late system at
 // order 290, before the camera rig).
 class Effects {
-public:
+  public:
     explicit Effects(World& world);
     Effects(Effects&&) = delete;
 
@@ -88,7 +88,7 @@ public:
     void RecordParticlePlay(ParticlePlay play) { particlePlays_.Add(std::move(play)); }
     void RecordFeedbackPlay(FeedbackPlay play) { feedbackPlays_.Add(std::move(play)); }
 
-private:
+  private:
     struct Punch {
         Handle<SceneObject> object;
         glm::vec3 rest;
@@ -126,7 +126,7 @@ struct Popup {
 };
 
 class Popups {
-public:
+  public:
     explicit Popups(World& world) : world_(&world) {}
     Popups(Popups&&) = delete;
 
@@ -139,7 +139,7 @@ public:
     // Every popup shown, in order (the recorder).
     const Recorder<Popup>& Shown() const { return shown_; }
 
-private:
+  private:
     World* world_;
     Recorder<Popup> shown_;
     // Alive or not yet found expired; pruned as they expire.
@@ -148,7 +148,7 @@ private:
 
 // An authored popup style on an object (a template the game clones).
 class FloatingText : public Component {
-public:
+  public:
     PopupStyle style;
     glm::vec3 offset{0.0f, 1.0f, 0.0f};
 
@@ -163,7 +163,7 @@ public:
 // Feedbacks
 
 class Feedback {
-public:
+  public:
     virtual ~Feedback() = default;
     float delay = 0.0f;  // seconds after the player's Play
     virtual void Play(FeedbackPlayer& player) = 0;
@@ -171,7 +171,7 @@ public:
 };
 
 class CameraShakeFeedback : public Feedback {
-public:
+  public:
     float amplitude = 0.3f;
     float duration = 0.3f;
     float frequency = 25.0f;
@@ -180,7 +180,7 @@ public:
 };
 
 class ScalePunchFeedback : public Feedback {
-public:
+  public:
     Handle<SceneObject> target;  // empty: the player's own object
     float amount = 0.2f;
     float duration = 0.25f;
@@ -189,14 +189,14 @@ public:
 };
 
 class ParticlesFeedback : public Feedback {
-public:
+  public:
     Handle<ParticleEffect> effect;  // empty: the first effect on the player's object
     void Play(FeedbackPlayer& player) override;
     void Describe(FieldVisitor& v) override;
 };
 
 class FeedbackPlayer : public Component {
-public:
+  public:
     std::vector<std::unique_ptr<Feedback>> feedbacks;
 
     // Plays every feedback in list order (delayed ones later, unless the

@@ -10,7 +10,9 @@ namespace {
 const MeshPtr kNoMesh;
 }
 
-const MeshPtr& GroundPlateMesh::GetMesh() const { return plate_ ? plate_->GetMesh() : kNoMesh; }
+const MeshPtr& GroundPlateMesh::GetMesh() const {
+    return plate_ ? plate_->GetMesh() : kNoMesh;
+}
 
 glm::vec3 GroundPlateMesh::MoveOpening(glm::vec3 worldCentre) {
     if (!plate_) return worldCentre;

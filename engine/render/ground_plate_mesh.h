@@ -11,7 +11,7 @@
 namespace eng::render {
 
 class GroundPlateMesh : public Component {
-public:
+  public:
     GroundPlateSettings settings;
 
     // Null until created.
@@ -25,7 +25,7 @@ public:
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
 
-private:
+  private:
     std::unique_ptr<GroundPlate> plate_;
 };
 

@@ -29,7 +29,7 @@ struct FloatProperty {
 };
 
 class Material : public DataAsset {
-public:
+  public:
     // "_Color" is the `color` field; other names live in the lists.
     Color GetColor(std::string_view name = kColorProperty) const;
     void SetColor(std::string_view name, Color value);
@@ -49,7 +49,7 @@ public:
 
     void Describe(FieldVisitor& v) override;
 
-private:
+  private:
     Color color = Color::White();
     std::vector<ColorProperty> colors;
     std::vector<FloatProperty> floats;

@@ -30,7 +30,8 @@ Mesh::Mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std
     normals_.resize(positions_.size(), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-void Mesh::Set(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<uint32_t> indices) {
+void Mesh::Set(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
+               std::vector<uint32_t> indices) {
     positions_ = std::move(positions);
     normals_ = std::move(normals);
     normals_.resize(positions_.size(), glm::vec3(0.0f, 1.0f, 0.0f));
@@ -38,11 +39,13 @@ void Mesh::Set(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
     Record({0, static_cast<uint32_t>(positions_.size())}, true);
 }
 
-bool Mesh::WriteVertices(uint32_t first, std::span<const glm::vec3> positions, std::span<const glm::vec3> normals) {
+bool Mesh::WriteVertices(uint32_t first, std::span<const glm::vec3> positions,
+                         std::span<const glm::vec3> normals) {
     const std::size_t end = std::size_t{first} + positions.size();
     if (end > positions_.size() || (!normals.empty() && normals.size() != positions.size())) {
         log::Error("mesh '{}': vertex write [{}, {}) does not fit {} vertices{}", name_, first, end,
-                   positions_.size(), normals.empty() || normals.size() == positions.size() ? "" : " (normals length differs)");
+                   positions_.size(),
+                   normals.empty() || normals.size() == positions.size() ? "" : " (normals length differs)");
         return false;
     }
     if (positions.empty()) return true;
@@ -131,7 +134,9 @@ struct Builder {
     }
 };
 
-glm::vec3 Around(float angle) { return {std::cos(angle), 0.0f, std::sin(angle)}; }
+glm::vec3 Around(float angle) {
+    return {std::cos(angle), 0.0f, std::sin(angle)};
+}
 
 }  // namespace
 
@@ -175,7 +180,8 @@ MeshPtr MakeCylinder(float radius, float height, int segments) {
     const float h = height * 0.5f;
     for (float y : {h, -h})
         for (int s = 0; s <= segments; ++s) {
-            const glm::vec3 n = Around(glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments));
+            const glm::vec3 n =
+                Around(glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments));
             b.Vertex(n * radius + glm::vec3(0.0f, y, 0.0f), n);
         }
     b.Grid(0, 2, segments);
@@ -183,7 +189,8 @@ MeshPtr MakeCylinder(float radius, float height, int segments) {
         const glm::vec3 n(0.0f, y > 0.0f ? 1.0f : -1.0f, 0.0f);
         const uint32_t centre = b.Vertex({0.0f, y, 0.0f}, n);
         for (int s = 0; s <= segments; ++s) {
-            const glm::vec3 d = Around(glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments));
+            const glm::vec3 d =
+                Around(glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments));
             b.Vertex(d * radius + glm::vec3(0.0f, y, 0.0f), n);
         }
         for (int s = 0; s < segments; ++s)
@@ -232,12 +239,18 @@ MeshPtr BuiltinMesh(std::string_view name) {
     static std::map<std::string, MeshPtr, std::less<>> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     MeshPtr mesh;
-    if (name == "Cube") mesh = MakeCube();
-    else if (name == "Sphere") mesh = MakeSphere();
-    else if (name == "Cylinder") mesh = MakeCylinder();
-    else if (name == "Capsule") mesh = MakeCapsule();
-    else if (name == "Plane") mesh = MakePlane();
-    else return nullptr;
+    if (name == "Cube")
+        mesh = MakeCube();
+    else if (name == "Sphere")
+        mesh = MakeSphere();
+    else if (name == "Cylinder")
+        mesh = MakeCylinder();
+    else if (name == "Capsule")
+        mesh = MakeCapsule();
+    else if (name == "Plane")
+        mesh = MakePlane();
+    else
+        return nullptr;
     cache.emplace(std::string(name), mesh);
     return mesh;
 }
@@ -246,7 +259,9 @@ MeshPtr BuiltinMesh(std::string_view name) {
 // Ground plate
 
 namespace {
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
 
 glm::vec3 ClampToDisc(glm::vec3 p, float radius) {
     const float d = glm::length(p);
@@ -270,8 +285,8 @@ GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
     const float maxRadius = settings_.size * 0.45f;
     if (!Finite(s.openingRadius) || s.openingRadius <= 0.0f || s.openingRadius > maxRadius) {
         const float r = Finite(s.openingRadius) ? std::clamp(s.openingRadius, 0.01f, maxRadius) : 1.0f;
-        log::Error("ground plate: opening radius {} does not fit a plate of size {}; using {}", s.openingRadius,
-                   settings_.size, r);
+        log::Error("ground plate: opening radius {} does not fit a plate of size {}; using {}",
+                   s.openingRadius, settings_.size, r);
         settings_.openingRadius = r;
     }
 
@@ -292,7 +307,9 @@ GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
     indices.reserve(static_cast<std::size_t>(rings * segs * 6));
     for (int k = 0; k < rings; ++k)
         for (int j = 0; j < segs; ++j) {
-            const auto at = [segs](int ring, int seg) { return static_cast<uint32_t>(ring * segs + (seg % segs)); };
+            const auto at = [segs](int ring, int seg) {
+                return static_cast<uint32_t>(ring * segs + (seg % segs));
+            };
             // Angles grow from +x towards +z, so (inner j, outer j+1, outer j)
             // has its face normal along +y.
             indices.insert(indices.end(), {at(k, j), at(k + 1, j + 1), at(k + 1, j)});
@@ -300,13 +317,15 @@ GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
         }
     FillInner(scratch_);
     std::copy(scratch_.begin(), scratch_.end(), positions.begin());
-    for (int j = 0; j < segs; ++j) positions[static_cast<std::size_t>(rings * segs + j)] = edge_[static_cast<std::size_t>(j)];
+    for (int j = 0; j < segs; ++j)
+        positions[static_cast<std::size_t>(rings * segs + j)] = edge_[static_cast<std::size_t>(j)];
     mesh_ = std::make_shared<Mesh>(std::move(positions), std::move(normals), std::move(indices));
     mesh_->SetName("GroundPlate");
 }
 
 glm::vec3 GroundPlate::RimDirection(int segment) const {
-    return Around(glm::two_pi<float>() * static_cast<float>(segment) / static_cast<float>(settings_.segments));
+    return Around(glm::two_pi<float>() * static_cast<float>(segment) /
+                  static_cast<float>(settings_.segments));
 }
 
 float GroundPlate::CentreLimit() const {
@@ -324,8 +343,8 @@ VertexRange GroundPlate::InnerRange() const {
 glm::vec3 GroundPlate::MoveOpening(glm::vec3 centre) {
     const float limit = CentreLimit();
     if (!Finite(centre.x) || !Finite(centre.z)) {
-        log::Error("ground plate: opening centre ({}, {}) is not finite; kept at ({}, {})", centre.x, centre.z,
-                   centre_.x, centre_.z);
+        log::Error("ground plate: opening centre ({}, {}) is not finite; kept at ({}, {})", centre.x,
+                   centre.z, centre_.x, centre_.z);
         return centre_;
     }
     centre_ = ClampToDisc({centre.x, 0.0f, centre.z}, limit);

@@ -33,7 +33,7 @@ struct MeshChanges {
 };
 
 class Mesh {
-public:
+  public:
     Mesh() = default;
     Mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<uint32_t> indices);
 
@@ -65,7 +65,7 @@ public:
     glm::vec3 BoundsMin() const;
     glm::vec3 BoundsMax() const;
 
-private:
+  private:
     void Record(VertexRange range, bool topology);
 
     struct Change {
@@ -87,7 +87,7 @@ using MeshPtr = std::shared_ptr<Mesh>;
 
 // Primitives, centred on the origin, outward normals, counter-clockwise
 // triangles seen from outside (cross(b - a, c - a) points out).
-MeshPtr MakeCube(float size = 1.0f);                                    // 24 vertices
+MeshPtr MakeCube(float size = 1.0f);                                         // 24 vertices
 MeshPtr MakeSphere(float radius = 0.5f, int segments = 24, int rings = 16);  // (rings+1)(segments+1)
 MeshPtr MakeCylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
 MeshPtr MakeCapsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int capRings = 8);
@@ -103,14 +103,14 @@ MeshPtr BuiltinMesh(std::string_view name);
 // ring, ring by ring. Moving the opening rewrites rings 0..rings-1 only (a
 // contiguous range at the front); the edge ring never moves.
 struct GroundPlateSettings {
-    float size = 20.0f;           // edge length of the square
+    float size = 20.0f;  // edge length of the square
     float openingRadius = 1.0f;
-    int rings = 8;                // bands between rim and edge (>= 1)
-    int segments = 48;            // vertices per ring (>= 3)
+    int rings = 8;      // bands between rim and edge (>= 1)
+    int segments = 48;  // vertices per ring (>= 3)
 };
 
 class GroundPlate {
-public:
+  public:
     // Bad settings (non-finite, radius not inside the plate, too few rings or
     // segments) are reported with an error log and replaced by the nearest
     // sound value.
@@ -134,7 +134,7 @@ public:
     // The centre stays within a disc of this radius around the plate's centre.
     float CentreLimit() const;
 
-private:
+  private:
     void WriteInnerRings();
     void FillInner(std::vector<glm::vec3>& inner) const;
     glm::vec3 RimDirection(int segment) const;

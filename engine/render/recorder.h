@@ -10,7 +10,7 @@ namespace eng::render {
 
 template <typename T>
 class Recorder {
-public:
+  public:
     static constexpr std::size_t kDefaultCapacity = 10000;
 
     void Add(T entry) {
@@ -35,7 +35,7 @@ public:
         while (entries_.size() > capacity_) entries_.pop_front();
     }
 
-private:
+  private:
     std::deque<T> entries_;
     std::size_t capacity_ = kDefaultCapacity;
     std::size_t total_ = 0;

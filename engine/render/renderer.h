@@ -16,7 +16,7 @@ namespace eng::render {
 inline constexpr int kFlashLayer = 9;
 
 class MeshFilter : public Component {
-public:
+  public:
     // The shared mesh (a built-in primitive named by the authored `mesh`
     // field, or one set by code). Null when none.
     const MeshPtr& SharedMesh() const { return shared_; }
@@ -33,14 +33,14 @@ public:
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
 
-private:
+  private:
     std::string mesh;  // built-in primitive name
     MeshPtr shared_;
     MeshPtr own_;
 };
 
 class Renderer : public Component {
-public:
+  public:
     // The shared material asset; may be null.
     Material* SharedMaterial() const { return material; }
     // Drops any own copy.
@@ -64,7 +64,7 @@ public:
 
     void Describe(FieldVisitor& v) override;
 
-private:
+  private:
     Material* material = nullptr;
     std::unique_ptr<Material> own_;
 };

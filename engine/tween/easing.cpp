@@ -33,11 +33,16 @@ float Evaluate(Ease ease, float t) {
     if (t >= 1.0f) return 1.0f;
     const float pi = glm::pi<float>();
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-        case Ease::InCubic: return t * t * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             const float u = 1.0f - t;
             return 1.0f - u * u * u;
@@ -47,10 +52,14 @@ float Evaluate(Ease ease, float t) {
             const float u = 1.0f - t;
             return 1.0f - 4.0f * u * u * u;
         }
-        case Ease::InSine: return 1.0f - std::cos(t * pi * 0.5f);
-        case Ease::OutSine: return std::sin(t * pi * 0.5f);
-        case Ease::InOutSine: return 0.5f * (1.0f - std::cos(t * pi));
-        case Ease::InBack: return t * t * ((kBack + 1.0f) * t - kBack);
+        case Ease::InSine:
+            return 1.0f - std::cos(t * pi * 0.5f);
+        case Ease::OutSine:
+            return std::sin(t * pi * 0.5f);
+        case Ease::InOutSine:
+            return 0.5f * (1.0f - std::cos(t * pi));
+        case Ease::InBack:
+            return t * t * ((kBack + 1.0f) * t - kBack);
         case Ease::OutBack: {
             const float u = t - 1.0f;
             return 1.0f + u * u * ((kBack + 1.0f) * u + kBack);
@@ -64,7 +73,8 @@ float Evaluate(Ease ease, float t) {
             const float u = 2.0f * t - 2.0f;
             return 0.5f * (u * u * ((c + 1.0f) * u + c) + 2.0f);
         }
-        case Ease::OutBounce: return OutBounce(t);
+        case Ease::OutBounce:
+            return OutBounce(t);
     }
     return t;
 }
@@ -74,6 +84,8 @@ std::string_view EaseName(Ease ease) {
     return name.empty() ? std::string_view("?") : name;
 }
 
-std::optional<Ease> EaseFromName(std::string_view name) { return text::EnumFromName<Ease>(name); }
+std::optional<Ease> EaseFromName(std::string_view name) {
+    return text::EnumFromName<Ease>(name);
+}
 
 }  // namespace eng::tween

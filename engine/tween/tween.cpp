@@ -48,7 +48,9 @@ Tween& Tween::SetTarget(HandleTarget& target) {
     return *this;
 }
 
-bool Tween::IsActive() const { return !killed_ && !complete_ && (!target_ || target_->alive); }
+bool Tween::IsActive() const {
+    return !killed_ && !complete_ && (!target_ || target_->alive);
+}
 
 void Tween::Kill(bool complete) {
     if (!IsActive()) return;
@@ -92,7 +94,8 @@ bool Tween::Advance(float dt) {
         from_ = fixedFrom_ ? *fixedFrom_ : getter_();
         started_ = true;
     }
-    if (!(duration_ > 0.0f) || (loops_ >= 0 && active >= static_cast<double>(duration_) * (loops_ + 1) - kTolerance)) {
+    if (!(duration_ > 0.0f) ||
+        (loops_ >= 0 && active >= static_cast<double>(duration_) * (loops_ + 1) - kTolerance)) {
         Finish();
         return false;
     }
@@ -132,7 +135,8 @@ int Tweens::KillTweensOf(const HandleTarget& target, bool complete) {
 }
 
 int Tweens::ActiveCount() const {
-    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t->IsActive(); }));
+    return static_cast<int>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const TweenPtr& t) { return t->IsActive(); }));
 }
 
 void Tweens::Update(float dt) {

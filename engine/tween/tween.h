@@ -32,7 +32,7 @@ namespace eng::tween {
 enum class LoopMode { Restart, Yoyo };
 
 class Tween {
-public:
+  public:
     using Getter = std::function<float()>;
     using Setter = std::function<void(float)>;
 
@@ -73,7 +73,7 @@ public:
     int64_t CreatedFrame() const { return createdFrame_; }
     void SetCreatedFrame(int64_t frame) { createdFrame_ = frame; }
 
-private:
+  private:
     void Apply(double active);
     void Finish();
 
@@ -101,7 +101,7 @@ using TweenPtr = std::shared_ptr<Tween>;
 
 // Per world: runs every live tween, in creation order, at LateUpdate 100.
 class Tweens {
-public:
+  public:
     explicit Tweens(World& world);
     Tweens(Tweens&&) = delete;
 
@@ -115,7 +115,7 @@ public:
 
     void Update(float dt);
 
-private:
+  private:
     World* world_;
     DisposablePtr system_;
     std::vector<TweenPtr> tweens_;
@@ -127,7 +127,8 @@ TweenPtr TweenFloat(World& world, HandleTarget& target, Tween::Getter getter, Tw
 // A float property of the renderer's own material ("_Progress", ...).
 TweenPtr TweenMaterialFloat(render::Renderer& renderer, std::string property, float end, float duration);
 // The colour's alpha of a material colour property ("_Color" by default).
-TweenPtr TweenMaterialAlpha(render::Renderer& renderer, float end, float duration, std::string property = "_Color");
+TweenPtr TweenMaterialAlpha(render::Renderer& renderer, float end, float duration,
+                            std::string property = "_Color");
 // World height (y) of an object.
 TweenPtr TweenPositionY(SceneObject& object, float endY, float duration);
 TweenPtr TweenLocalPositionY(SceneObject& object, float endY, float duration);

@@ -5,22 +5,28 @@
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
 
-
 namespace eng::tween {
 
 TweenPtr TweenPlayer::Make() {
     SceneObject& object = Object();
     TweenPtr t;
     switch (property) {
-        case TweenProperty::LocalPositionY: t = TweenLocalPositionY(object, to, duration); break;
-        case TweenProperty::PositionY: t = TweenPositionY(object, to, duration); break;
-        case TweenProperty::Scale: t = TweenScale(object, to, duration); break;
+        case TweenProperty::LocalPositionY:
+            t = TweenLocalPositionY(object, to, duration);
+            break;
+        case TweenProperty::PositionY:
+            t = TweenPositionY(object, to, duration);
+            break;
+        case TweenProperty::Scale:
+            t = TweenScale(object, to, duration);
+            break;
         case TweenProperty::MaterialFloat:
         case TweenProperty::MaterialAlpha: {
             const char* kind = property == TweenProperty::MaterialFloat ? "MaterialFloat" : "MaterialAlpha";
             auto* renderer = object.GetComponent<render::Renderer>();
             if (!renderer) {
-                log::Error("TweenPlayer on '{}': property {} needs a Renderer on the object", object.Name(), kind);
+                log::Error("TweenPlayer on '{}': property {} needs a Renderer on the object", object.Name(),
+                           kind);
                 return nullptr;
             }
             if (property == TweenProperty::MaterialFloat) {
@@ -64,7 +70,9 @@ void TweenPlayer::Play() {
     Restart();
 }
 
-bool TweenPlayer::IsPlaying() const { return tween_ && tween_->IsActive() && !tween_->IsPaused(); }
+bool TweenPlayer::IsPlaying() const {
+    return tween_ && tween_->IsActive() && !tween_->IsPaused();
+}
 
 void TweenPlayer::Describe(FieldVisitor& v) {
     Component::Describe(v);

@@ -32,7 +32,7 @@ constexpr std::array<text::EnumEntry<LoopMode>, 2> EnumEntries(LoopMode) {
 }
 
 class TweenPlayer : public Component {
-public:
+  public:
     TweenProperty property = TweenProperty::LocalPositionY;
     // The material property: required for MaterialFloat; MaterialAlpha
     // uses "_Color" when empty.
@@ -60,7 +60,7 @@ public:
     void OnEnabledChanged() override;
     void OnDestroyed() override;
 
-private:
+  private:
     TweenPtr Make();
     TweenPtr tween_;
     bool pausedByUser_ = false;

@@ -20,7 +20,7 @@ using namespace eng::anim;
 
 // Receives clip events; logs "<frame> <method>".
 class Listener : public Component {
-public:
+  public:
     std::vector<std::string> calls;
     void OnStep() { calls.push_back(fmt::format("{} OnStep", GetWorld().GetTime().FrameCount())); }
     void OnHit() { calls.push_back(fmt::format("{} OnHit", GetWorld().GetTime().FrameCount())); }
@@ -48,7 +48,7 @@ constexpr const char* kSoldier = R"({
 })";
 
 class AnimAnimatorTest : public test::FrameFixture {
-protected:
+  protected:
     AnimAnimatorTest() {
         RegisterAnimClasses(AppContext::Get());
         AppContext::Get().Classes().RegisterComponent<Listener>("Listener");
@@ -109,8 +109,8 @@ TEST_F(AnimAnimatorTest, ClipEventFiresAtItsNormalisedTimeScaledBySpeed) {
         std::vector<std::string> calls;  // over 40 frames of 0.05 s
     };
     const Case cases[] = {
-        {1.0f, {"10 OnStep", "30 OnStep"}},                               // at 0.5 s, 1.5 s
-        {2.0f, {"5 OnStep", "15 OnStep", "25 OnStep", "35 OnStep"}},      // every 0.5 s from 0.25 s
+        {1.0f, {"10 OnStep", "30 OnStep"}},                           // at 0.5 s, 1.5 s
+        {2.0f, {"5 OnStep", "15 OnStep", "25 OnStep", "35 OnStep"}},  // every 0.5 s from 0.25 s
         {0.0f, {}},
     };
     for (const Case& c : cases) {
@@ -184,7 +184,8 @@ TEST_F(AnimAnimatorTest, BadParameterUseIsReportedAndChangesNothing) {
 
     // An event nobody receives is reported once.
     auto noReceiver = ParseAnimatorController(
-        std::string_view(R"({"states": [{"name": "A", "length": 0.1, "events": [{"time": 0.5, "method": "Nope"}]}]})"),
+        std::string_view(
+            R"({"states": [{"name": "A", "length": 0.1, "events": [{"time": 0.5, "method": "Nope"}]}]})"),
         "Lonely");
     ASSERT_TRUE(noReceiver.Ok());
     a->SetController(noReceiver.Value());
@@ -205,13 +206,17 @@ TEST_F(AnimAnimatorTest, BrokenControllersNameTheFieldAtFault) {
         {R"({"states": [{"name": "A", "speed": -1}]})", "states[0].speed", "negative"},
         {R"({"states": [{"name": "A", "lenght": 1}]})", "states[0].lenght", "unknown field"},
         {R"({"states": [{"name": "A", "speedParameter": "S"}]})", "states[0].speedParameter", "no parameter"},
-        {R"({"states": [{"name": "A", "events": [{"time": 1.5, "method": "M"}]}]})", "states[0].events[0].time", "0..1"},
-        {R"({"parameters": [{"name": "P", "type": "Double"}], "states": [{"name": "A"}]})", "parameters[0].type", "unknown type"},
+        {R"({"states": [{"name": "A", "events": [{"time": 1.5, "method": "M"}]}]})",
+         "states[0].events[0].time", "0..1"},
+        {R"({"parameters": [{"name": "P", "type": "Double"}], "states": [{"name": "A"}]})",
+         "parameters[0].type", "unknown type"},
         {R"({"parameters": [{"name": "P", "type": "Float"}], "states": [{"name": "A"}],
             "transitions": [{"from": "Any", "to": "A", "conditions": [{"parameter": "P", "mode": "If"}]}]})",
          "transitions[0].conditions[0].mode", "does not apply"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "B", "to": "A", "exitTime": 1}]})", "transitions[0].from", "no state"},
-        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "transitions[0]", "conditions or an exit time"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "B", "to": "A", "exitTime": 1}]})",
+         "transitions[0].from", "no state"},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})", "transitions[0]",
+         "conditions or an exit time"},
         {R"({"states": [{"name": "A"}], "defaultState": "B"})", "defaultState", "no state"},
         {R"({"states": [{"name": "A", "loop": "yes"}]})", "states[0].loop", "true or false"},
     };

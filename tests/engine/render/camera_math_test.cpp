@@ -1,9 +1,9 @@
 #include "engine/render/camera_math.h"
 
+#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/trigonometric.hpp>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -26,8 +26,8 @@ TEST(RenderCameraMath, RaysThroughCentreAndCorners) {
         glm::vec3 local;  // unnormalised direction in camera space
     };
     const Case cases[] = {
-        {{100, 50}, {0, 0, 1}},   {{0, 0}, {-2, -1, 1}},  {{200, 100}, {2, 1, 1}},
-        {{0, 100}, {-2, 1, 1}},   {{200, 0}, {2, -1, 1}}, {{150, 50}, {1, 0, 1}},
+        {{100, 50}, {0, 0, 1}}, {{0, 0}, {-2, -1, 1}},  {{200, 100}, {2, 1, 1}},
+        {{0, 100}, {-2, 1, 1}}, {{200, 0}, {2, -1, 1}}, {{150, 50}, {1, 0, 1}},
     };
     const Pose poses[] = {
         {{0, 0, 0}, glm::quat(1, 0, 0, 0)},
@@ -66,7 +66,8 @@ TEST(RenderCameraMath, WorldToScreenRoundTripsAndMatchesTheMatrices) {
     }
     // Depth maps near to -1 and far to +1.
     for (auto [distance, depth] : {std::pair{kLens.nearClip, -1.0f}, std::pair{kLens.farClip, 1.0f}}) {
-        const glm::vec4 clip = viewProjection * glm::vec4(pose.position + pose.rotation * glm::vec3(0, 0, distance), 1);
+        const glm::vec4 clip =
+            viewProjection * glm::vec4(pose.position + pose.rotation * glm::vec3(0, 0, distance), 1);
         EXPECT_NEAR(clip.z / clip.w, depth, 1e-4f);
     }
     EXPECT_LT(WorldToScreen(pose, kLens, kScreen, {0, 20, -20}).z, 0.0f);  // behind

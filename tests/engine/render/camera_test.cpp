@@ -1,10 +1,10 @@
-#include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/log/log.h"
 #include "engine/render/render_classes.h"
 #include "tests/support/frame_fixture.h"
 
-#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -18,7 +18,7 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) {
 }
 
 class RenderCameraTest : public test::FrameFixture {
-protected:
+  protected:
     RenderCameraTest() { RegisterRenderClasses(AppContext::Get()); }
 
     Camera* MakeMain(glm::vec3 at = {}) {

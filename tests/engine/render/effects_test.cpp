@@ -1,5 +1,5 @@
-#include "engine/render/camera.h"
 #include "engine/render/effects.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_classes.h"
 #include "tests/support/frame_fixture.h"
 
@@ -11,7 +11,7 @@ using namespace eng;
 using namespace eng::render;
 
 class RenderEffectsTest : public test::FrameFixture {
-protected:
+  protected:
     RenderEffectsTest() { RegisterRenderClasses(AppContext::Get()); }
     Effects& Fx() { return world().GetModule<Effects>(); }
 

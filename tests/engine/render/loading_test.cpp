@@ -16,7 +16,7 @@ using namespace eng;
 using namespace eng::render;
 
 class RenderLoadingTest : public test::FrameFixture {
-protected:
+  protected:
     RenderLoadingTest() {
         RegisterRenderClasses(AppContext::Get());
         AppContext::Get().SetAssetsRoot("tests/engine/render/data");

@@ -1,8 +1,8 @@
-#include "engine/log/log.h"
 #include "engine/render/mesh.h"
+#include "engine/log/log.h"
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include <cmath>
 #include <functional>
@@ -24,7 +24,8 @@ void ExpectSoundMesh(const Mesh& mesh, const std::string& what) {
     ASSERT_EQ(mesh.Indices().size() % 3, 0u) << what;
     for (const auto& normal : n) ASSERT_NEAR(glm::length(normal), 1.0f, 1e-5f) << what;
     for (std::size_t t = 0; t < mesh.TriangleCount(); ++t) {
-        const uint32_t a = mesh.Indices()[3 * t], b = mesh.Indices()[3 * t + 1], c = mesh.Indices()[3 * t + 2];
+        const uint32_t a = mesh.Indices()[3 * t], b = mesh.Indices()[3 * t + 1],
+                       c = mesh.Indices()[3 * t + 2];
         ASSERT_LT(std::max({a, b, c}), p.size()) << what;
         const glm::vec3 face = glm::cross(p[b] - p[a], p[c] - p[a]);
         ASSERT_GT(glm::length(face), 0.0f) << what << " triangle " << t;
@@ -42,9 +43,21 @@ TEST(RenderMesh, PrimitivesHaveExpectedCountsBoundsAndOutwardFaces) {
     const Case cases[] = {
         {"Cube", [] { return eng::render::MakeCube(); }, 24, 12, {0.5f, 0.5f, 0.5f}},
         // Pole rows lose one sliver triangle per segment.
-        {"Sphere", [] { return eng::render::MakeSphere(0.5f, 24, 16); }, 17 * 25, 16 * 24 * 2 - 48, {0.5f, 0.5f, 0.5f}},
-        {"Cylinder", [] { return eng::render::MakeCylinder(0.5f, 2.0f, 24); }, 2 * 25 + 2 * 26, 48 + 48, {0.5f, 1.0f, 0.5f}},
-        {"Capsule", [] { return eng::render::MakeCapsule(0.5f, 2.0f, 24, 8); }, 18 * 25, 17 * 24 * 2 - 48, {0.5f, 1.0f, 0.5f}},
+        {"Sphere",
+         [] { return eng::render::MakeSphere(0.5f, 24, 16); },
+         17 * 25,
+         16 * 24 * 2 - 48,
+         {0.5f, 0.5f, 0.5f}},
+        {"Cylinder",
+         [] { return eng::render::MakeCylinder(0.5f, 2.0f, 24); },
+         2 * 25 + 2 * 26,
+         48 + 48,
+         {0.5f, 1.0f, 0.5f}},
+        {"Capsule",
+         [] { return eng::render::MakeCapsule(0.5f, 2.0f, 24, 8); },
+         18 * 25,
+         17 * 24 * 2 - 48,
+         {0.5f, 1.0f, 0.5f}},
         {"Plane", [] { return eng::render::MakePlane(10.0f, 10); }, 121, 200, {5.0f, 0.0f, 5.0f}},
     };
     for (const Case& c : cases) {
@@ -179,8 +192,8 @@ TEST(RenderGroundPlate, OpeningStaysInsideThePlateWithoutFolding) {
     GroundPlate plate({20.0f, 1.5f, 6, 32});
     const float limit = plate.CentreLimit();
     EXPECT_GT(limit, 7.0f);
-    const glm::vec3 asks[] = {{100, 0, 0}, {-100, 0, 100}, {limit, 0, -limit}, {-limit, 0, -limit}, {0, 0, 9.9f},
-                              {0, 0, limit * 0.5f}};
+    const glm::vec3 asks[] = {{100, 0, 0},         {-100, 0, 100}, {limit, 0, -limit},
+                              {-limit, 0, -limit}, {0, 0, 9.9f},   {0, 0, limit * 0.5f}};
     for (const glm::vec3& ask : asks) {
         const glm::vec3 got = plate.MoveOpening(ask);
         EXPECT_LE(glm::length(got), limit * 1.0001f);

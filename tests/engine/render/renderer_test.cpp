@@ -1,3 +1,4 @@
+#include "engine/render/renderer.h"
 #include "engine/assets/fields.h"
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
@@ -7,7 +8,6 @@
 #include "engine/render/ground_plate_mesh.h"
 #include "engine/render/recorder.h"
 #include "engine/render/render_classes.h"
-#include "engine/render/renderer.h"
 #include "tests/support/frame_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ using namespace eng;
 using namespace eng::render;
 
 class RenderRendererTest : public test::FrameFixture {
-protected:
+  protected:
     RenderRendererTest() { RegisterRenderClasses(AppContext::Get()); }
 };
 
@@ -90,8 +90,8 @@ TEST_F(RenderRendererTest, MeshFilterCopiesItsMeshOnFirstWrite) {
 
 TEST_F(RenderRendererTest, ClassesAreRegisteredWithTheirBases) {
     const auto& classes = AppContext::Get().Classes();
-    for (const char* name : {"MeshFilter", "Renderer", "Camera", "VirtualCamera", "FollowCamera", "ParticleEffect",
-                             "FloatingText", "FeedbackPlayer"})
+    for (const char* name : {"MeshFilter", "Renderer", "Camera", "VirtualCamera", "FollowCamera",
+                             "ParticleEffect", "FloatingText", "FeedbackPlayer"})
         EXPECT_NE(classes.Find(name), nullptr) << name;
     EXPECT_TRUE(classes.IsA<VirtualCamera>("FollowCamera"));
     EXPECT_TRUE(classes.IsA<DataAsset>("Material"));

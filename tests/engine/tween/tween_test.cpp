@@ -1,8 +1,8 @@
+#include "engine/tween/tween.h"
 #include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
-#include "engine/tween/tween.h"
 #include "engine/tween/tween_player.h"
 #include "tests/support/frame_fixture.h"
 
@@ -15,7 +15,7 @@ using namespace eng;
 using namespace eng::tween;
 
 class TweenTweenTest : public test::FrameFixture {
-protected:
+  protected:
     TweenTweenTest() { RegisterTweenClasses(AppContext::Get()); }
 
     // A float owned by an object, tweened through getter and setter.
@@ -64,7 +64,7 @@ TEST_F(TweenTweenTest, HeightWithStartDelayReadsItsStartWhenTheDelayEnds) {
     t->SetEase(Ease::Linear).SetDelay(0.5f).OnComplete([&] { done = true; });
     Step(1, 0.1f);
     item->GetTransform().SetPosition({1, 2, 2});  // moved during the delay
-    Step(4, 0.1f);  // 0.5 s since the tween was made
+    Step(4, 0.1f);                                // 0.5 s since the tween was made
     EXPECT_EQ(item->GetTransform().Position().y, 2.0f);
     Step(5, 0.1f);
     EXPECT_NEAR(item->GetTransform().Position().y, 3.0f, 1e-5f);
@@ -173,7 +173,7 @@ TEST_F(TweenTweenTest, TweenPlayerRestartsPausesAndResumes) {
     TweenPtr first = player->Current();
     player->Restart();
     EXPECT_FALSE(first->IsActive());  // killed, not left running beside the new one
-    Step(1, 0.1f);  // from the authored start again
+    Step(1, 0.1f);                    // from the authored start again
     EXPECT_NEAR(o->GetTransform().LocalPosition().y, 1.1f, 1e-5f);
 
     player->Pause();
