@@ -13,11 +13,10 @@ DrawList CollectDrawList(World& world) {
     for (Renderer* r : world.FindAll<Renderer>()) {
         if (!r->IsVisible()) continue;
         const MeshFilter* filter = r->Object().GetComponent<MeshFilter>();
-        const Mesh* mesh = filter ? filter->CurrentMesh() : nullptr;
-        if (!mesh) continue;
+        if (!filter || !filter->CurrentMeshShared()) continue;
         DrawItem item;
         item.objectId = r->Object().Id();
-        item.mesh = mesh;
+        item.mesh = filter->CurrentMeshShared();
         item.model = r->GetTransform().LocalToWorld();
         item.flash = r->Object().Layer() == kFlashLayer;
         item.color = item.flash ? Color::White() : r->GetColor();

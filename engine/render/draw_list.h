@@ -9,6 +9,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace eng::render {
 
 struct DrawItem {
     uint64_t objectId = 0;
-    const Mesh* mesh = nullptr;
+    std::shared_ptr<const Mesh> mesh;
     glm::mat4 model{1.0f};
     Color color = Color::White();
     bool flash = false;  // on kFlashLayer: drawn white, unlit

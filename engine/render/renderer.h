@@ -26,6 +26,7 @@ class MeshFilter : public Component {
     Mesh& GetMesh();
     // What is drawn: the own copy when there is one, else the shared mesh.
     const Mesh* CurrentMesh() const { return own_ ? own_.get() : shared_.get(); }
+    const MeshPtr& CurrentMeshShared() const { return own_ ? own_ : shared_; }
     // The own copy as a shared pointer (null until GetMesh was called).
     const MeshPtr& OwnMesh() const { return own_; }
     bool HasOwnCopy() const { return own_ != nullptr; }

@@ -133,7 +133,7 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     EXPECT_EQ(list.meshes[0].objectId, red->Id());
     EXPECT_EQ(list.meshes[0].color, (Color{1, 0, 0, 1}));
     EXPECT_EQ(glm::vec3(list.meshes[0].model[3]), glm::vec3(1, 2, 3));
-    EXPECT_EQ(list.meshes[0].mesh, BuiltinMesh("Cube").get());
+    EXPECT_EQ(list.meshes[0].mesh, BuiltinMesh("Cube"));
     EXPECT_TRUE(list.meshes[1].flash);
     EXPECT_EQ(list.meshes[1].color, Color::White());
     ASSERT_EQ(list.particles.size(), 1u);
