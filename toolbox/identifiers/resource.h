@@ -8,7 +8,8 @@ class Id;
 class IResource {
 public:
     virtual ~IResource() = default;
-    // May be absent.
+    // May be absent. Inside a class that implements it, the member hides the
+    // class name: spell the type toolbox::Id there.
     virtual toolbox::Id* Id() const = 0;
 };
 
