@@ -188,7 +188,8 @@ AnimatorController Parse(const json& root, std::string name) {
                 case ParameterType::Int:
                     if (!d->is_number_integer())
                         Fail(df, fmt::format("expected a whole number, got {}", Describe(*d)));
-                    if (d->get<long long>() < -2147483648LL || d->get<long long>() > 2147483647LL)
+                    if ((d->is_number_unsigned() && d->get<unsigned long long>() > 2147483647ULL) ||
+                        d->get<long long>() < -2147483648LL || d->get<long long>() > 2147483647LL)
                         Fail(df, "number out of range");
                     p.initial.i = d->get<int>();
                     break;

@@ -219,6 +219,8 @@ TEST_F(AnimAnimatorTest, BrokenControllersNameTheFieldAtFault) {
          "conditions or an exit time"},
         {R"({"states": [{"name": "A"}], "defaultState": "B"})", "defaultState", "no state"},
         {R"({"states": [{"name": "A", "loop": "yes"}]})", "states[0].loop", "true or false"},
+        {R"({"parameters": [{"name": "N", "type": "Int", "default": 18446744073709551615}], "states": [{"name": "A"}]})",
+         "parameters[0].default", "out of range"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseAnimatorController(std::string_view(c.json), "Broken");
