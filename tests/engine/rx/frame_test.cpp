@@ -13,6 +13,15 @@
 
 namespace {
 
+// Text then number; also keeps g++ 12's -Wrestrict false alarm on
+// `"literal" + std::string` out of release builds.
+template <class V>
+std::string Tagged(std::string text, V value) {
+    text += std::to_string(value);
+    return text;
+}
+
+
 using eng::rx::Observable;
 using eng::rx::Unit;
 using Frames = std::vector<std::int64_t>;
@@ -80,12 +89,12 @@ TEST_F(RxFrame, PerFrameAndPerStepStreamsCarryDt) {
     std::vector<std::string> log;
     eng::DisposablePtr late;
     auto frames = eng::rx::EveryFrame(&world()).Subscribe([&](const float& dt) {
-        log.push_back("frame " + std::to_string(Now()) + " " + std::to_string(dt));
+        log.push_back(Tagged("frame ", Now()) + Tagged(" ", dt));
         if (!late)
-            late = eng::rx::EveryFrame(&world()).Subscribe([&](const float&) { log.push_back("late " + std::to_string(Now())); });
+            late = eng::rx::EveryFrame(&world()).Subscribe([&](const float&) { log.push_back(Tagged("late ", Now())); });
     });
     auto steps = eng::rx::EveryPhysicsStep(&world()).Subscribe([&](const float& dt) {
-        log.push_back("step " + std::to_string(Now()) + " " + std::to_string(dt));
+        log.push_back(Tagged("step ", Now()) + Tagged(" ", dt));
     });
     Step(2, 0.04f);
     frames->Dispose();

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Text then number; also keeps g++ 12's -Wrestrict false alarm on
+// `"literal" + std::string` out of release builds.
+template <class V>
+std::string Tagged(std::string text, V value) {
+    text += std::to_string(value);
+    return text;
+}
+
+
 using eng::rx::Observable;
 using eng::rx::ReactiveProperty;
 using eng::rx::ReplaySubject;
@@ -145,21 +154,21 @@ TEST(RxOperators, ShareMakesOneUpstreamSubscription) {
     int upstreamCalls = 0;
     auto shared = source.AsObservable().Do([&](int) { ++upstreamCalls; }).Share();
     std::vector<std::string> log;
-    auto a = shared.Subscribe([&](const int& v) { log.push_back("a" + std::to_string(v)); });
-    auto b = shared.Subscribe([&](const int& v) { log.push_back("b" + std::to_string(v)); });
+    auto a = shared.Subscribe([&](const int& v) { log.push_back(Tagged("a", v)); });
+    auto b = shared.Subscribe([&](const int& v) { log.push_back(Tagged("b", v)); });
     source.OnNext(1);
     a->Dispose();
     source.OnNext(2);
     b->Dispose();
     EXPECT_FALSE(source.HasObservers());
-    auto c = shared.Subscribe([&](const int& v) { log.push_back("c" + std::to_string(v)); });
+    auto c = shared.Subscribe([&](const int& v) { log.push_back(Tagged("c", v)); });
     source.OnNext(3);
     c->Dispose();
     EXPECT_EQ(upstreamCalls, 3);
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "b2", "c3"}));
 
     // A shared stream used as a temporary keeps its subscriber hearing.
-    auto d = source.AsObservable().Share().Subscribe([&](const int& v) { log.push_back("d" + std::to_string(v)); });
+    auto d = source.AsObservable().Share().Subscribe([&](const int& v) { log.push_back(Tagged("d", v)); });
     source.OnNext(4);
     d->Dispose();
     EXPECT_FALSE(source.HasObservers());

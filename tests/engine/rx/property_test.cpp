@@ -12,6 +12,15 @@
 
 namespace {
 
+// Text then number; also keeps g++ 12's -Wrestrict false alarm on
+// `"literal" + std::string` out of release builds.
+template <class V>
+std::string Tagged(std::string text, V value) {
+    text += std::to_string(value);
+    return text;
+}
+
+
 using eng::rx::IReadOnlyReactiveProperty;
 using eng::rx::ReactiveCollection;
 using eng::rx::ReactiveProperty;
@@ -71,7 +80,7 @@ TEST(RxProperty, NestedAssignmentOvertakesTheOlderValue) {
         for (int i = 0; i < 3; ++i) {
             p.Subscribe([&, i](const int& v) {
                 if (v == 0) return;
-                log.push_back(names[i] + std::to_string(v));
+                log.push_back(Tagged(names[i], v));
                 if (i == c.assigner && v == 1) p.SetValue(2);
             });
         }
@@ -84,9 +93,9 @@ TEST(RxProperty, NestedAssignmentOvertakesTheOlderValue) {
 TEST(RxProperty, AssignmentWhileHandingTheCurrentValueReachesEveryone) {
     ReactiveProperty<int> p(1);
     std::vector<std::string> log;
-    p.Subscribe([&](const int& v) { log.push_back("A" + std::to_string(v)); });
+    p.Subscribe([&](const int& v) { log.push_back(Tagged("A", v)); });
     p.Subscribe([&](const int& v) {
-        log.push_back("B" + std::to_string(v));
+        log.push_back(Tagged("B", v));
         if (v == 1) p.SetValue(2);
     });
     EXPECT_EQ(log, (std::vector<std::string>{"A1", "B1", "A2", "B2"}));
@@ -141,7 +150,7 @@ TEST(RxCollection, TellsAddsRemovesAndCounts) {
     std::vector<std::string> log;
     items.ObserveAdd().Subscribe([&](const std::string& s) { log.push_back("+" + s + std::to_string(items.Count())); });
     items.ObserveRemove().Subscribe([&](const std::string& s) { log.push_back("-" + s); });
-    items.ObserveCountChanged().Subscribe([&](const int& n) { log.push_back("#" + std::to_string(n)); });
+    items.ObserveCountChanged().Subscribe([&](const int& n) { log.push_back(Tagged("#", n)); });
     items.Add("a");
     items.Add("b");
     items.Add("a");

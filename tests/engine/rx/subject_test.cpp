@@ -9,6 +9,15 @@
 
 namespace {
 
+// Text then number; also keeps g++ 12's -Wrestrict false alarm on
+// `"literal" + std::string` out of release builds.
+template <class V>
+std::string Tagged(std::string text, V value) {
+    text += std::to_string(value);
+    return text;
+}
+
+
 using eng::DisposablePtr;
 using eng::rx::ReplaySubject;
 using eng::rx::Subject;
@@ -25,14 +34,14 @@ TEST(RxSubject, NestedPushNewcomerAndDisposalDuringDelivery) {
     Recorder rec;
     DisposablePtr c, d;
     subject.Subscribe([&](const int& v) {
-        rec.lines.push_back("A" + std::to_string(v));
+        rec.lines.push_back(Tagged("A", v));
         if (v == 1) {
             c->Dispose();
             subject.OnNext(2);
         }
     });
     subject.Subscribe([&](const int& v) {
-        rec.lines.push_back("B" + std::to_string(v));
+        rec.lines.push_back(Tagged("B", v));
         if (v == 1) d = subject.Subscribe(rec.Logger("D"));
     });
     c = subject.Subscribe(rec.Logger("C"));
@@ -46,7 +55,7 @@ TEST(RxSubject, HandlerExceptionReachesPusherAndSubscriptionsKeepWorking) {
     Subject<int> subject;
     Recorder rec;
     subject.Subscribe([&](const int& v) {
-        rec.lines.push_back("A" + std::to_string(v));
+        rec.lines.push_back(Tagged("A", v));
         if (v == 1) throw std::runtime_error("boom");
         if (v == 5) subject.OnNext(1);  // the nested failure escapes both deliveries
     });

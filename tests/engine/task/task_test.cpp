@@ -14,6 +14,15 @@
 
 namespace {
 
+// Text then number; also keeps g++ 12's -Wrestrict false alarm on
+// `"literal" + std::string` out of release builds.
+template <class V>
+std::string Tagged(std::string text, V value) {
+    text += std::to_string(value);
+    return text;
+}
+
+
 using eng::task::CompletedTask;
 using eng::task::FirstValue;
 using eng::task::Task;
@@ -47,7 +56,7 @@ struct FailureCatcher {
 Task<int> Echo(Log& log, Task<int> input) {
     log.push_back("echo start");
     const int v = co_await input;
-    log.push_back("echo got " + std::to_string(v));
+    log.push_back(Tagged("echo got ", v));
     co_return v + 1;
 }
 
@@ -71,7 +80,7 @@ TEST(Tasks, AwaitingACompletedTaskDoesNotSuspend) {
         co_await CompletedTask();
         log.push_back("after completed");
         const int v = co_await eng::task::FromResult(3);
-        log.push_back("after result " + std::to_string(v));
+        log.push_back(Tagged("after result ", v));
     };
     auto task = body();
     log.push_back("returned");
@@ -92,11 +101,11 @@ TEST(Tasks, ContinuesInsideASubjectDeliveryAfterLettingGoOfIt) {
     auto body = [&]() -> Task<int> {
         auto aboveOne = [](int x) { return x > 1; };
         const int v = co_await FirstValue(noted, aboveOne);
-        log.push_back("got " + std::to_string(v));
+        log.push_back(Tagged("got ", v));
         co_return v;
     };
     auto task = body();
-    subject.Subscribe([&](const int& v) { log.push_back("later subscriber " + std::to_string(v)); });
+    subject.Subscribe([&](const int& v) { log.push_back(Tagged("later subscriber ", v)); });
     subject.OnNext(1);
     subject.OnNext(2);
     log.push_back("pushed");
@@ -192,7 +201,7 @@ TEST(Tasks, WhenAll) {
     Log log;
     auto waiter = [&](std::vector<Task<int>> tasks) -> Task<void> {
         const auto values = co_await WhenAll(std::move(tasks));
-        log.push_back("all " + std::to_string(values.size()) + " sum " + std::to_string(values[0] + values[1]));
+        log.push_back(Tagged("all ", values.size()) + Tagged(" sum ", values[0] + values[1]));
     };
     waiter({eng::task::FromResult(1), eng::task::FromResult(2)});
     log.push_back("call returned");
