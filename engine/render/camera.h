@@ -90,6 +90,10 @@ class VirtualCamera : public Component {
     uint64_t stamp_ = 0;
 };
 
+// A camera that stays where it is authored (the base's behaviour, named for
+// scenes).
+class FixedCamera : public VirtualCamera {};
+
 // Sits at the target's position plus a world offset and, unless told
 // otherwise, looks at the target. With no target it stays where it is.
 class FollowCamera : public VirtualCamera {

@@ -15,6 +15,7 @@ void RegisterRenderClasses(AppContext& context) {
     classes.RegisterComponent<Renderer>("Renderer");
     classes.RegisterComponent<Camera>("Camera");
     classes.RegisterComponent<VirtualCamera>("VirtualCamera");
+    classes.RegisterComponent<FixedCamera, VirtualCamera>("FixedCamera");
     classes.RegisterComponent<FollowCamera, VirtualCamera>("FollowCamera");
     classes.RegisterComponent<ParticleEffect>("ParticleEffect");
     classes.RegisterComponent<FloatingText>("FloatingText");

@@ -94,6 +94,7 @@ TEST_F(RenderRendererTest, ClassesAreRegisteredWithTheirBases) {
                              "ParticleEffect", "FloatingText", "FeedbackPlayer"})
         EXPECT_NE(classes.Find(name), nullptr) << name;
     EXPECT_TRUE(classes.IsA<VirtualCamera>("FollowCamera"));
+    EXPECT_TRUE(classes.IsA<VirtualCamera>("FixedCamera"));
     EXPECT_TRUE(classes.IsA<DataAsset>("Material"));
     EXPECT_TRUE(classes.IsA<Feedback>("ScalePunchFeedback"));
     EXPECT_TRUE(AppContext::Get().BoundCalls().Has("FeedbackPlayer", "Play"));
