@@ -239,7 +239,10 @@ void CameraRig::Update(float dt) {
     }
     std::erase_if(shakes_, [](const ShakeState& s) { return s.elapsed >= s.duration; });
 
-    main->GetTransform().SetPositionAndRotation(pose.position + shake, pose.rotation);
+    // Unchanged poses are not written, so the transform's version stays put.
+    const Pose now = main->GetPose();
+    if (now.position != pose.position + shake || now.rotation != pose.rotation)
+        main->GetTransform().SetPositionAndRotation(pose.position + shake, pose.rotation);
     main->fieldOfView = fov;
     unshaken_ = pose.position;
     written_ = main->GetTransform().Position();

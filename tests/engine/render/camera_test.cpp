@@ -184,6 +184,10 @@ TEST_F(RenderCameraTest, ShakeMovesTheMainCameraAndLeavesNoDrift) {
     EXPECT_GT(largest, 0.1f);
     EXPECT_FALSE(Rig().IsShaking());
     EXPECT_EQ(main->GetTransform().Position(), glm::vec3(1, 2, 3));
+    // At rest the rig leaves the transform untouched.
+    const uint64_t version = main->GetTransform().Version();
+    Step(3);
+    EXPECT_EQ(main->GetTransform().Version(), version);
 }
 
 }  // namespace
