@@ -46,8 +46,11 @@ eng::task::Task<void> AppConfig::RunAfterSceneLoaded(eng::World& world) {
     co_await eng::task::TieTo(lifetime_);
     co_await CustomConfigureAfterSceneLoaded();
     // Read afresh at every test; exact, case-sensitive comparison.
-    co_await eng::task::WaitUntil([this, &world] { return world.Scenes().ActiveSceneName() == FirstSceneName; },
-                                  &world);
+    // The lambda is named first: a capturing lambda inside a co_await
+    // expression miscompiles with g++ 12.
+    auto firstSceneIsActive = [this, &world] { return world.Scenes().ActiveSceneName() == FirstSceneName; };
+    auto wait = eng::task::WaitUntil(firstSceneIsActive, &world);
+    co_await wait;
     auto game = ServiceLocator::GetService<Game>();
     if (!game) throw std::runtime_error("The Game service is registered empty");
     game->Initialize();
