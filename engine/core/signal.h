@@ -29,17 +29,29 @@ public:
     // The returned disposable disconnects; dropping it does not.
     DisposablePtr Connect(Handler handler) {
         if (!state_) state_ = std::make_shared<State>();  // moved from
-        auto slot = std::make_shared<Slot>();
-        slot->handler = std::move(handler);
-        state_->slots.push_back(slot);
-        std::weak_ptr<State> weakState = state_;
-        std::weak_ptr<Slot> weakSlot = slot;
-        return MakeDisposable([weakState, weakSlot] {
-            auto s = weakSlot.lock();
-            if (!s) return;
-            s->connected = false;
-            if (auto state = weakState.lock()) state->Compact();
-        });
+        return ConnectTo(state_, std::move(handler));
+    }
+
+    // A reference that does not keep the signal alive: connecting through it
+    // after the signal is gone connects nothing. Streams built over a signal
+    // hold one of these, since they may outlive it.
+    class WeakRef {
+    public:
+        DisposablePtr Connect(Handler handler) const {
+            auto state = state_.lock();
+            if (!state) return EmptyDisposable();
+            return ConnectTo(state, std::move(handler));
+        }
+        bool Expired() const { return state_.expired(); }
+
+    private:
+        friend class Signal;
+        explicit WeakRef(std::weak_ptr<typename Signal::State> state) : state_(std::move(state)) {}
+        std::weak_ptr<typename Signal::State> state_;
+    };
+    WeakRef Weak() {
+        if (!state_) state_ = std::make_shared<State>();
+        return WeakRef(state_);
     }
 
     void Emit(Args... args) {
@@ -78,6 +90,21 @@ public:
     }
 
 private:
+    struct State;
+    static DisposablePtr ConnectTo(const std::shared_ptr<State>& state, Handler handler) {
+        auto slot = std::make_shared<Slot>();
+        slot->handler = std::move(handler);
+        state->slots.push_back(slot);
+        std::weak_ptr<State> weakState = state;
+        std::weak_ptr<Slot> weakSlot = slot;
+        return MakeDisposable([weakState, weakSlot] {
+            auto s = weakSlot.lock();
+            if (!s) return;
+            s->connected = false;
+            if (auto st = weakState.lock()) st->Compact();
+        });
+    }
+
     struct Slot {
         Handler handler;
         bool connected = true;

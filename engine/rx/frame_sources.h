@@ -174,10 +174,11 @@ struct SignalValue<A> {
 template <class... Args>
 Observable<typename detail::SignalValue<Args...>::Type> FromSignal(Signal<Args...>& signal) {
     using V = typename detail::SignalValue<Args...>::Type;
-    Signal<Args...>* s = &signal;
-    return Observable<V>([s](Observer<V> o) {
+    // Weak: a stream may be subscribed after the signal's owner is gone.
+    auto weak = signal.Weak();
+    return Observable<V>([weak](Observer<V> o) {
         auto next = std::move(o.next);
-        return s->Connect([next](Args... args) { next(detail::SignalValue<Args...>::Make(args...)); });
+        return weak.Connect([next](Args... args) { next(detail::SignalValue<Args...>::Make(args...)); });
     });
 }
 

@@ -155,8 +155,12 @@ TEST_F(RxFrame, FromSignalAndFromEvent) {
     b->Dispose();
     bare.Emit();
     EXPECT_EQ(bare.HandlerCount(), 0u);
+    auto kept = eng::rx::FromSignal(*pair);
     pair.reset();
     a->Dispose();  // after the signal is gone
+    // A stream that outlived its signal connects nothing and never fires.
+    auto late = kept.Subscribe([&](const std::tuple<int, std::string>&) { log.push_back("late"); });
+    late->Dispose();
     EXPECT_EQ(log, (std::vector<std::string>{"1x", "bare"}));
 
     // Objects passed by reference arrive as pointers, values as copies.
