@@ -4,6 +4,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/levels/index_provider.h"
@@ -59,6 +60,14 @@ void SceneBasedGameLevels::StartRequest() {
         return;
     }
     eng::Scene* second = scenes.SceneAt(1);
+    // Scenes are unloaded by build index, first match first: when the scene
+    // at position 0 shares it, the persistent scene would go instead.
+    if (scenes.SceneAt(0)->BuildIndex() == second->BuildIndex()) {
+        eng::log::Error("SceneBasedGameLevels: not unloading scene '{}': '{}' before it has the same build index {}",
+                        second->Name(), scenes.SceneAt(0)->Name(), second->BuildIndex());
+        StartLoad(request);
+        return;
+    }
     if (!unloading_ || unloading_->IsDone() || unloadingScene_ != second) {
         unloading_ = scenes.UnloadSceneAsync(second->BuildIndex());
         unloadingScene_ = second;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/scene.h"
+#include "engine/log/log.h"
 #include "engine/text/enum_name.h"
 #include "tests/support/frame_fixture.h"
 #include "toolbox/config/service_locator.h"
@@ -109,6 +110,19 @@ TEST_F(ToolboxSceneBasedGameLevels, OnlyTheLatestRequestCompletes) {
     Step(8);
     EXPECT_EQ(Count("state LevelLoadingComplete"), 1);
     EXPECT_EQ(Count("loaded Level2"), 1);
+}
+
+TEST_F(ToolboxSceneBasedGameLevels, NeverUnloadsTheFirstSceneInPlaceOfTheSecond) {
+    // Two scenes outside the build list: both have build index -1.
+    world().Scenes().CreateScene("Tools");
+    SceneBasedGameLevels levels(provider, &world());
+    levels.Initialize();
+    eng::log::Capture capture;
+    game->LoadLevel();
+    Step();
+    EXPECT_EQ(Scenes(), (Strings{"Test", "Tools", "Level1"}));
+    EXPECT_TRUE(capture.Contains(eng::log::Level::Error, "not unloading scene 'Tools'"));
+    EXPECT_EQ(Count("state LevelLoadingComplete"), 1);
 }
 
 TEST_F(ToolboxSceneBasedGameLevels, EveryWinMovesTheProviderOnce) {
