@@ -1,0 +1,277 @@
+#include "app/window/scene_drawer.h"
+
+#include "app/window/gl_util.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace app::window {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in float iUnlit;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out float vUnlit;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vWorld = world.xyz;
+    vColor = iColor;
+    vUnlit = iUnlit;
+    gl_Position = uViewProj * world;
+})";
+
+// A directional light, a sky/ground ambient and a light distance fog towards
+// the clear colour.
+const char* kFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in float vUnlit;
+uniform vec3 uLightDir;
+uniform vec3 uCamera;
+uniform vec3 uSky;
+out vec4 outColor;
+void main() {
+    if (vUnlit > 0.5) { outColor = vColor; return; }
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float hemi = n.y * 0.5 + 0.5;
+    vec3 ambient = mix(vec3(0.32, 0.30, 0.34), vec3(0.50, 0.54, 0.60), hemi);
+    vec3 lit = vColor.rgb * (ambient + vec3(0.62, 0.60, 0.56) * diffuse);
+    float distance = length(vWorld - uCamera);
+    float fog = 1.0 - exp(-max(distance - 35.0, 0.0) * 0.015);
+    outColor = vec4(mix(min(lit, vec3(1.0)), uSky, fog), vColor.a);
+})";
+
+}  // namespace
+
+bool SceneDrawer::Init(std::string* error) {
+    program_ = MakeProgram(kVertex, kFragment, error);
+    if (!program_) return false;
+    viewProjLoc_ = glGetUniformLocation(program_, "uViewProj");
+    lightDirLoc_ = glGetUniformLocation(program_, "uLightDir");
+    cameraLoc_ = glGetUniformLocation(program_, "uCamera");
+    skyLoc_ = glGetUniformLocation(program_, "uSky");
+    glGenBuffers(1, &instanceVbo_);
+    return true;
+}
+
+void SceneDrawer::Shutdown() {
+    for (auto& [key, gpu] : meshes_) Release(gpu);
+    meshes_.clear();
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (program_) glDeleteProgram(program_);
+    instanceVbo_ = program_ = 0;
+}
+
+void SceneDrawer::Release(GpuMesh& gpu) {
+    if (gpu.vao) glDeleteVertexArrays(1, &gpu.vao);
+    if (gpu.vbo) glDeleteBuffers(1, &gpu.vbo);
+    if (gpu.ibo) glDeleteBuffers(1, &gpu.ibo);
+    gpu.vao = gpu.vbo = gpu.ibo = 0;
+}
+
+void SceneDrawer::Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count) {
+    const auto& positions = mesh.Positions();
+    const auto& normals = mesh.Normals();
+    const bool haveNormals = normals.size() == positions.size();
+    if (full) {
+        first = 0;
+        count = uint32_t(positions.size());
+    }
+    count = std::min<uint32_t>(count, uint32_t(positions.size()) - std::min<uint32_t>(first, uint32_t(positions.size())));
+    scratch_.clear();
+    scratch_.reserve(std::size_t(count) * 6);
+    for (uint32_t i = first; i < first + count; ++i) {
+        const glm::vec3 p = positions[i];
+        const glm::vec3 n = haveNormals ? normals[i] : glm::vec3(0.0f, 1.0f, 0.0f);
+        scratch_.insert(scratch_.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    glBindVertexArray(gpu.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    if (full) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(float)), scratch_.data(), GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices().size() * sizeof(uint32_t)),
+                     mesh.Indices().data(), GL_DYNAMIC_DRAW);
+        gpu.indexCount = GLsizei(mesh.Indices().size());
+        gpu.vertexCount = positions.size();
+    } else if (count > 0) {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(std::size_t(first) * 6 * sizeof(float)),
+                        GLsizeiptr(scratch_.size() * sizeof(float)), scratch_.data());
+    }
+    glBindVertexArray(0);
+    ++stats_.uploads;
+}
+
+SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh) {
+    auto [it, inserted] = meshes_.try_emplace(mesh.get());
+    GpuMesh& gpu = it->second;
+    // Same address but another mesh: the old one died and memory was reused.
+    if (!inserted && gpu.source.lock() != mesh) {
+        Release(gpu);
+        gpu = GpuMesh{};
+        inserted = true;
+    }
+    gpu.lastUsedFrame = frame_;
+    if (inserted) {
+        gpu.source = mesh;
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ibo);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int i = 0; i < 6; ++i) {
+            glEnableVertexAttribArray(GLuint(2 + i));
+            glVertexAttribDivisor(GLuint(2 + i), 1);
+        }
+        glBindVertexArray(0);
+        Upload(gpu, *mesh, true, 0, 0);
+        gpu.seenChanges = mesh->ChangeCount();
+        return &gpu;
+    }
+    if (mesh->ChangeCount() != gpu.seenChanges) {
+        const eng::render::MeshChanges changes = mesh->ChangesSince(gpu.seenChanges);
+        const bool full = changes.topology || mesh->VertexCount() != gpu.vertexCount ||
+                          GLsizei(mesh->Indices().size()) != gpu.indexCount;
+        if (changes.any || full) Upload(gpu, *mesh, full, changes.vertices.first, changes.vertices.count);
+        gpu.seenChanges = mesh->ChangeCount();
+    }
+    return &gpu;
+}
+
+void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
+    if (items.empty()) return;
+    if (sortByMesh)
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+    upload_.clear();
+    upload_.reserve(items.size());
+    for (const Item& item : items) upload_.push_back(item.instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
+
+    std::size_t start = 0;
+    while (start < items.size()) {
+        std::size_t end = start + 1;
+        while (end < items.size() && items[end].mesh == items[start].mesh) ++end;
+        GpuMesh& gpu = *items[start].mesh;
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const std::size_t base = start * sizeof(Instance);
+        for (int c = 0; c < 4; ++c)
+            glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + offsetof(Instance, model) + std::size_t(c) * 16));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, unlit)));
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(end - start));
+        ++stats_.batches;
+        start = end;
+    }
+    glBindVertexArray(0);
+}
+
+void SceneDrawer::Draw(eng::World& world, int width, int height) {
+    ++frame_;
+    stats_ = {};
+    glViewport(0, 0, width, height);
+    glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    eng::render::Camera* camera = eng::render::Camera::Main(world);
+    if (!camera) return;
+    const glm::mat4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
+    const glm::vec3 eye = camera->GetPose().position;
+    const glm::vec3 forward = camera->GetPose().rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+
+    opaque_.clear();
+    clear_.clear();
+    for (eng::render::Renderer* renderer : world.FindAll<eng::render::Renderer>()) {
+        if (!renderer->IsVisible()) continue;
+        eng::SceneObject& object = renderer->Object();
+        auto* filter = object.GetComponent<eng::render::MeshFilter>();
+        if (!filter) continue;
+        std::shared_ptr<const eng::render::Mesh> mesh = filter->HasOwnCopy() ? filter->OwnMesh() : filter->SharedMesh();
+        if (!mesh || mesh->Indices().empty()) continue;
+        GpuMesh* gpu = Prepare(mesh);
+        const bool flash = object.Layer() == eng::render::kFlashLayer;
+        const eng::render::Material* material = renderer->CurrentMaterial();
+        const eng::Color color = flash ? eng::Color::White() : (material ? material->GetColor() : eng::Color::White());
+        Item item{gpu, Instance{object.GetTransform().LocalToWorld(), glm::vec4(color.r, color.g, color.b, color.a),
+                                flash ? 1.0f : 0.0f},
+                  glm::dot(object.GetTransform().Position() - eye, forward)};
+        (color.a < 0.999f ? clear_ : opaque_).push_back(item);
+    }
+
+    glUseProgram(program_);
+    glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
+    glUniform3fv(lightDirLoc_, 1, glm::value_ptr(light));
+    glUniform3fv(cameraLoc_, 1, glm::value_ptr(eye));
+    glUniform3fv(skyLoc_, 1, glm::value_ptr(kSkyColor));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    // Left-handed world seen through a y-up screen: outward faces wind clockwise.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    DrawBatches(opaque_, true);
+
+    if (!clear_.empty()) {
+        std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        DrawBatches(clear_, false);
+        glDepthMask(GL_TRUE);
+    }
+    stats_.objects = int(opaque_.size() + clear_.size());
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+
+    // Meshes no renderer drew for a while are let go.
+    if (frame_ % 120 == 0) {
+        for (auto it = meshes_.begin(); it != meshes_.end();) {
+            if (it->second.source.expired() || frame_ - it->second.lastUsedFrame > 120) {
+                Release(it->second);
+                it = meshes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+}  // namespace app::window

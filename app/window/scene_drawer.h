@@ -1,0 +1,90 @@
+#pragma once
+// Draws the world's renderers through its main camera: lit meshes in their
+// material colours, one instanced draw per mesh (opaque, then see-through
+// ones), objects on the flash layer in unlit white.
+
+#include <epoxy/gl.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+class World;
+}
+namespace eng::render {
+class Mesh;
+}
+
+namespace app::window {
+
+struct SceneStats {
+    int objects = 0;  // instances drawn
+    int batches = 0;  // draw calls
+    int uploads = 0;  // mesh uploads (full or partial) this frame
+};
+
+class SceneDrawer {
+public:
+    SceneDrawer() = default;
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
+    ~SceneDrawer() { Shutdown(); }
+
+    bool Init(std::string* error);
+    void Shutdown();
+
+    // Into the bound framebuffer of the given size; clears it first.
+    void Draw(eng::World& world, int width, int height);
+    const SceneStats& Stats() const { return stats_; }
+
+    static constexpr glm::vec3 kSkyColor{0.55f, 0.78f, 0.95f};
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<const eng::render::Mesh> source;
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        GLuint ibo = 0;
+        GLsizei indexCount = 0;
+        std::size_t vertexCount = 0;
+        uint64_t seenChanges = 0;
+        int64_t lastUsedFrame = 0;
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        float unlit;
+    };
+    struct Item {
+        GpuMesh* mesh;
+        Instance instance;
+        float depth;  // for the see-through pass
+    };
+
+    GpuMesh* Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh);
+    void Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count);
+    void Release(GpuMesh& gpu);
+    void DrawBatches(std::vector<Item>& items, bool sortByMesh);
+
+    GLuint program_ = 0;
+    GLuint instanceVbo_ = 0;
+    GLint viewProjLoc_ = -1;
+    GLint lightDirLoc_ = -1;
+    GLint cameraLoc_ = -1;
+    GLint skyLoc_ = -1;
+    std::unordered_map<const eng::render::Mesh*, GpuMesh> meshes_;
+    std::vector<Item> opaque_;
+    std::vector<Item> clear_;
+    std::vector<Instance> upload_;
+    std::vector<float> scratch_;
+    int64_t frame_ = 0;
+    SceneStats stats_;
+};
+
+}  // namespace app::window

@@ -1,0 +1,120 @@
+#pragma once
+// The window host: an SDL2 window with a GL 3.3 core context that drives a
+// world's frame loop on the real clock and draws it after every frame.
+// Mouse buttons and touches become fingers; resizes become screen sizes.
+// Frames are drawn into an offscreen target, so a screenshot reads the same
+// pixels with or without a visible window (Xvfb, SDL's offscreen driver).
+
+#include "app/window/imgui_layer.h"
+#include "app/window/gl_util.h"
+#include "app/window/scene_drawer.h"
+#include "app/window/ui_drawer.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+union SDL_Event;
+
+namespace eng {
+class World;
+}
+
+namespace app::window {
+
+struct WindowOptions {
+    // Drawable size asked for; a visible window is scaled down (keeping the
+    // aspect) when the display is smaller.
+    int width = 720;
+    int height = 1280;
+    bool fitToDisplay = true;
+    int frames = 0;            // stop after this many frames; 0: until closed
+    float fixedDt = 0.0f;      // > 0: each frame advances this much instead of the real clock
+    float maxDt = 0.1f;        // real-clock frames longer than this count as this
+    std::string screenshot;    // write the last frame here as PNG
+    bool hidden = false;       // no visible window (screenshots, tests)
+    bool vsync = true;
+    std::string title = "holearmy";
+};
+
+// Whether a window can be shown: SDL finds a video driver that puts windows
+// on a display (or SDL_VIDEODRIVER names one). `why` says what is missing.
+bool WindowAvailable(std::string* why = nullptr);
+
+// Opens the window, runs the (already booted) world's frames until the
+// window is closed or `frames` ran, then writes the screenshot if asked.
+// A summary line goes to stdout. 0 on success, 1 when the window or the
+// screenshot failed (the reason goes to stderr).
+int RunWindow(eng::World& world, const WindowOptions& options);
+
+// RGBA pixels, top row first.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    // y counted from the top.
+    const uint8_t* At(int x, int y) const { return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4]; }
+};
+
+bool WritePng(const std::string& path, const Pixels& pixels, std::string* error);
+
+class WindowHost {
+public:
+    WindowHost() = default;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+    ~WindowHost() { Close(); }
+
+    // Under `hidden`, without a display, SDL's offscreen driver is used.
+    bool Open(const WindowOptions& options, std::string* error);
+    void Close();
+    bool IsOpen() const { return window_ != nullptr; }
+
+    // The drawable size in pixels (the screen size the world sees).
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The video driver SDL picked ("x11", "offscreen", ...).
+    std::string Driver() const;
+
+    // Puts the drawable size on the world's screen.
+    void SyncScreen(eng::World& world);
+    // Drains SDL's queue: input becomes injected fingers, resizes screen
+    // sizes. False when the window was asked to close.
+    bool PumpEvents(eng::World& world);
+    // One SDL event (PumpEvents' body); false for a close request.
+    bool HandleEvent(eng::World& world, const SDL_Event& event);
+
+    // Draws the world's current state; Present shows it on the window.
+    void Render(eng::World& world, float dt);
+    void Present();
+    Pixels ReadPixels() const;
+
+    const SceneStats& Stats() const { return scene_.Stats(); }
+
+    // Mouse button b is finger kMouseFingerBase + b; touches take the
+    // lowest free ids from 0.
+    static constexpr int kMouseFingerBase = 100;
+
+private:
+    glm::vec2 ToScreen(float windowX, float windowY) const;
+    int FingerIdFor(int64_t touchFinger, bool create);
+
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool ownsSdl_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    RenderTarget target_;
+    SceneDrawer scene_;
+    ImGuiLayer imgui_;
+    std::unique_ptr<UiDrawer> ui_;
+    uint32_t mouseButtons_ = 0;
+    std::map<int64_t, int> touches_;
+};
+
+}  // namespace app::window

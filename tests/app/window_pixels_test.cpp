@@ -1,0 +1,246 @@
+// Draws a small fixed scene offscreen and reads the pixels back: a cube in
+// front of the camera on a ground plane, a label and a half-filled image.
+// Skips (with the reason) where no GL 3.3 context can be had.
+
+#include "app/window/window_host.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/input/screen.h"
+#include "engine/input/touch.h"
+#include "engine/render/camera.h"
+#include "engine/render/effects.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_module.h"
+#include "tests/support/frame_fixture.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace app::window {
+namespace {
+
+// SDL unloads the GL driver when video shuts down; the driver's own leaks
+// would then show up without a module name, past the suppressions that name
+// its libraries. Keeping every loaded library loaded keeps the names.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 640;
+
+class WindowPixels : public eng::test::FrameFixture {
+protected:
+    void SetUp() override {
+        eng::ui::RegisterUiClasses(eng::AppContext::Get());
+        WindowOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.hidden = true;
+        std::string error;
+        if (!host.Open(options, &error)) GTEST_SKIP() << "no GL 3.3 context here: " << error;
+        PinLoadedLibraries();
+        host.SyncScreen(world());
+    }
+
+    eng::ui::RectTransform* Rect(eng::SceneObject* o, eng::PixelRect r) {
+        auto* rt = o->AddComponent<eng::ui::RectTransform>();
+        rt->layout.anchorMin = rt->layout.anchorMax = {0, 0};
+        rt->layout.pivot = {0, 0};
+        rt->layout.anchoredPosition = {r.x, r.y};
+        rt->layout.sizeDelta = {r.width, r.height};
+        return rt;
+    }
+
+    void BuildScene() {
+        eng::SceneObject* camera = Create("Main Camera");
+        camera->SetTag("MainCamera");
+        camera->AddComponent<eng::render::Camera>();
+        camera->GetTransform().SetPosition({0.0f, 2.5f, -5.0f});
+        camera->GetTransform().LookAt(glm::vec3(0.0f, 0.5f, 0.0f));
+
+        eng::SceneObject* ground = Create("Ground");
+        ground->AddComponent<eng::render::MeshFilter>()->SetSharedMesh(eng::render::BuiltinMesh("Plane"));
+        ground->AddComponent<eng::render::Renderer>()->SetColor({0.35f, 0.6f, 0.3f, 1.0f});
+
+        eng::SceneObject* cube = Create("Cube");
+        cube->GetTransform().SetPosition({0.0f, 0.5f, 0.0f});
+        cube->AddComponent<eng::render::MeshFilter>()->SetSharedMesh(eng::render::BuiltinMesh("Cube"));
+        cube->AddComponent<eng::render::Renderer>()->SetColor({0.9f, 0.1f, 0.1f, 1.0f});
+
+        label = Rect(Create("Title"), kLabelRect)->Object().AddComponent<eng::ui::Label>();
+        label->text = "<b>SCORE</b> 42";
+        label->fontSize = 48.0f;
+
+        image = Rect(Create("Bar"), kImageRect)->Object().AddComponent<eng::ui::Image>();
+        image->color = {0.1f, 0.2f, 0.9f, 1.0f};
+        image->fillMethod = eng::ui::FillMethod::Horizontal;
+        image->SetFillAmount(0.5f);
+    }
+
+    Pixels Draw() {
+        Step();
+        host.Render(world(), eng::test::kFrameDt);
+        return host.ReadPixels();
+    }
+
+    // Pixel at screen point (x, y), origin bottom left.
+    static const uint8_t* At(const Pixels& p, int x, int y) { return p.At(x, p.height - 1 - y); }
+
+    static constexpr eng::PixelRect kLabelRect{30, 540, 300, 70};
+    static constexpr eng::PixelRect kImageRect{40, 40, 280, 60};
+
+    WindowHost host;
+    eng::ui::Label* label = nullptr;
+    eng::ui::Image* image = nullptr;
+};
+
+TEST_F(WindowPixels, CubeLabelAndHalfFilledImage) {
+    BuildScene();
+    const Pixels p = Draw();
+    ASSERT_EQ(p.width, kWidth);
+    ASSERT_EQ(p.height, kHeight);
+
+    const uint8_t* centre = At(p, kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre[0], 120) << "the cube's red at the centre";
+    EXPECT_LT(centre[1], 60);
+    EXPECT_LT(centre[2], 60);
+
+    // The ground under the cube, the sky above everything.
+    const uint8_t* ground = At(p, kWidth / 2, 150);
+    EXPECT_GT(ground[1], ground[0]);
+    EXPECT_GT(ground[1], ground[2]);
+    const uint8_t* sky = At(p, 5, kHeight - 5);
+    EXPECT_GT(sky[2], sky[0]);
+
+    int white = 0;
+    for (int y = int(kLabelRect.y); y < int(kLabelRect.y + kLabelRect.height); ++y)
+        for (int x = int(kLabelRect.x); x < int(kLabelRect.x + kLabelRect.width); ++x) {
+            const uint8_t* c = At(p, x, y);
+            if (c[0] > 220 && c[1] > 220 && c[2] > 220) ++white;
+        }
+    EXPECT_GT(white, 300) << "the label's white text";
+
+    auto isBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 80 && c[1] < 110; };
+    const int row = int(kImageRect.y + kImageRect.height / 2);
+    int filled = 0;
+    int empty = 0;
+    const int steps = 100;
+    for (int i = 2; i < steps - 2; ++i) {
+        const int x = int(kImageRect.x + kImageRect.width * (float(i) + 0.5f) / float(steps));
+        const bool blue = isBlue(At(p, x, row));
+        if (i < steps / 2) filled += blue;
+        else empty += !blue;
+    }
+    EXPECT_EQ(filled, steps / 2 - 2) << "the left half is filled";
+    EXPECT_EQ(empty, steps / 2 - 2) << "the right half is not";
+
+    // The fill follows the amount from frame to frame.
+    image->SetFillAmount(1.0f);
+    const Pixels full = Draw();
+    EXPECT_TRUE(isBlue(At(full, int(kImageRect.x + kImageRect.width * 0.9f), row)));
+    image->SetFillAmount(0.0f);
+    const Pixels none = Draw();
+    EXPECT_FALSE(isBlue(At(none, int(kImageRect.x + kImageRect.width * 0.1f), row)));
+}
+
+TEST_F(WindowPixels, FlashLayerDrawsWhiteAndMeshEditsReachTheScreen) {
+    BuildScene();
+    eng::SceneObject* cube = world().FindObjectByName("Cube");
+    ASSERT_NE(cube, nullptr);
+    cube->SetLayer(eng::render::kFlashLayer);
+    const Pixels flashed = Draw();
+    const uint8_t* c = At(flashed, kWidth / 2, kHeight / 2);
+    EXPECT_GT(c[0], 240);
+    EXPECT_GT(c[1], 240);
+    EXPECT_GT(c[2], 240);
+    cube->SetLayer(0);
+
+    // Moving the cube's own copy of the mesh far aside empties the centre.
+    auto& mesh = cube->GetComponent<eng::render::MeshFilter>()->GetMesh();
+    std::vector<glm::vec3> aside = mesh.Positions();
+    for (glm::vec3& v : aside) v.x += 50.0f;
+    mesh.WriteVertices(0, aside);
+    const Pixels moved = Draw();
+    const uint8_t* after = At(moved, kWidth / 2, kHeight / 2);
+    EXPECT_LT(after[0], 120) << "no longer the cube's red";
+}
+
+TEST_F(WindowPixels, MouseAndTouchBecomeFingersFromTheBottomLeft) {
+    auto& touch = world().GetModule<eng::input::Touch>();
+    auto fingerAt = [&](int id) -> glm::vec2 {
+        const eng::input::Finger* f = touch.FindFinger(id);
+        return f ? f->ScreenPosition() : glm::vec2(-1.0f);
+    };
+    auto send = [&](SDL_Event e) {
+        EXPECT_TRUE(host.HandleEvent(world(), e));
+        Step();
+    };
+    const int mouse = WindowHost::kMouseFingerBase + SDL_BUTTON_LEFT;
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 40;
+    e.button.y = 100;
+    send(e);
+    EXPECT_EQ(fingerAt(mouse), glm::vec2(40.0f, float(kHeight - 100)));
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 60;
+    e.motion.y = 600;
+    send(e);
+    EXPECT_EQ(fingerAt(mouse), glm::vec2(60.0f, float(kHeight - 600)));
+
+    e = SDL_Event{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 77;
+    e.tfinger.x = 0.25f;
+    e.tfinger.y = 0.75f;
+    send(e);
+    EXPECT_EQ(fingerAt(0), glm::vec2(kWidth * 0.25f, kHeight * 0.25f));
+
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 60;
+    e.button.y = 600;
+    send(e);
+    Step();
+    EXPECT_EQ(touch.FindFinger(mouse), nullptr);
+    ASSERT_EQ(touch.Fingers().size(), 1u);
+
+    // Motion with no button held and events SDL made up from touches add no finger.
+    e = SDL_Event{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10;
+    send(e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    send(e);
+    EXPECT_EQ(touch.Fingers().size(), 1u);
+
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    EXPECT_FALSE(host.HandleEvent(world(), e));
+}
+
+}  // namespace
+}  // namespace app::window
