@@ -13,7 +13,7 @@ class FieldVisitor;
 namespace toolbox {
 
 class TagFilter {
-public:
+  public:
     bool EnableFilter = false;
 
     const std::vector<std::string>& TargetTags() const { return targetTags; }
@@ -25,7 +25,7 @@ public:
 
     void Describe(eng::FieldVisitor& v);
 
-private:
+  private:
     std::vector<std::string> targetTags;
 };
 

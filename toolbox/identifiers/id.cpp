@@ -50,6 +50,8 @@ std::size_t Id::ValueEqualityComparer::GetHashCode(const Id* obj) const {
     return text.empty() ? 0 : std::hash<std::string_view>()(text);
 }
 
-void RegisterIdentifiersClasses(eng::AppContext& app) { app.Classes().Register<Id, eng::DataAsset>("Id"); }
+void RegisterIdentifiersClasses(eng::AppContext& app) {
+    app.Classes().Register<Id, eng::DataAsset>("Id");
+}
 
 }  // namespace toolbox

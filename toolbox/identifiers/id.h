@@ -21,11 +21,11 @@ class FieldVisitor;
 namespace toolbox {
 
 class Id : public eng::DataAsset {
-public:
+  public:
     // Compares by run-time class and value: an Id and an object of a class
     // derived from Id are never equal here.
     class ValueEqualityComparer {
-    public:
+      public:
         bool Equals(const Id* x, const Id* y) const;
         // `obj` must be present; 0 for an empty value.
         std::size_t GetHashCode(const Id* obj) const;
@@ -47,7 +47,7 @@ public:
     bool Equals(const char* other) const { return other && Equals(std::string_view(other)); }
     bool Equals(std::nullptr_t) const { return false; }
     template <class T>
-        requires std::is_class_v<T>
+    requires std::is_class_v<T>
     bool Equals(const T* other) const {
         if constexpr (std::is_base_of_v<Id, T>) {
             return Equals(static_cast<const Id*>(other));
@@ -62,10 +62,8 @@ public:
         }
     }
     template <class T>
-        requires std::is_arithmetic_v<T>
-    bool Equals(T) const {
-        return false;
-    }
+    requires std::is_arithmetic_v<T>
+    bool Equals(T) const { return false; }
 
     std::size_t GetHashCode() const { return std::hash<std::string_view>()(Value()); }
 
@@ -74,7 +72,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     std::string value;
 };
 

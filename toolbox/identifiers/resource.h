@@ -6,7 +6,7 @@ namespace toolbox {
 class Id;
 
 class IResource {
-public:
+  public:
     virtual ~IResource() = default;
     // May be absent. Inside a class that implements it, the member hides the
     // class name: spell the type toolbox::Id there.

@@ -42,6 +42,8 @@ RandomIndexProvider::RandomIndexProvider(int max, int min) {
     this->max = max;
 }
 
-int RandomIndexProvider::Next() const { return eng::SharedRandom().Range(min, max); }
+int RandomIndexProvider::Next() const {
+    return eng::SharedRandom().Range(min, max);
+}
 
 }  // namespace toolbox

@@ -8,7 +8,7 @@
 namespace toolbox {
 
 class IndexProvider {
-public:
+  public:
     virtual ~IndexProvider() = default;
 
     int Current() const { return current_; }
@@ -17,20 +17,20 @@ public:
     virtual int Next() const = 0;
     void MoveNext() { current_ = Next(); }
 
-protected:
+  protected:
     IndexProvider() = default;
     void SetCurrent(int value) { current_ = value; }
 
     int min = 0;
     int max = 0;
 
-private:
+  private:
     int current_ = 0;
 };
 
 // Cycles over [min, max); a start below min climbs into the cycle.
 class CircularIndexProvider : public IndexProvider {
-public:
+  public:
     CircularIndexProvider(int min, int max);
     // Starts at min + R(current - min, max - min).
     CircularIndexProvider(int min, int max, int current);
@@ -39,7 +39,7 @@ public:
 
 // min, min + 1, ..., max, then max for ever.
 class ClampedIndexProvider : public IndexProvider {
-public:
+  public:
     ClampedIndexProvider(int min, int max);
     int Next() const override;
 };
@@ -48,7 +48,7 @@ public:
 // range is empty). The upper bound comes first; Current stays 0 until the
 // first MoveNext.
 class RandomIndexProvider : public IndexProvider {
-public:
+  public:
     RandomIndexProvider(int max, int min);
     int Next() const override;
 };

@@ -23,7 +23,9 @@ SceneBasedGameLevels::SceneBasedGameLevels(std::shared_ptr<IndexProvider> indexP
 
 // A service lives for the run; going earlier (tests) must leave nothing
 // behind that calls into it.
-SceneBasedGameLevels::~SceneBasedGameLevels() { subscriptions_.Dispose(); }
+SceneBasedGameLevels::~SceneBasedGameLevels() {
+    subscriptions_.Dispose();
+}
 
 int SceneBasedGameLevels::CurrentSceneIndex() const {
     if (!indexProvider_) throw std::logic_error("SceneBasedGameLevels: no IndexProvider is set");
@@ -63,8 +65,9 @@ void SceneBasedGameLevels::StartRequest() {
     // Scenes are unloaded by build index, first match first: when the scene
     // at position 0 shares it, the persistent scene would go instead.
     if (scenes.SceneAt(0)->BuildIndex() == second->BuildIndex()) {
-        eng::log::Error("SceneBasedGameLevels: not unloading scene '{}': '{}' before it has the same build index {}",
-                        second->Name(), scenes.SceneAt(0)->Name(), second->BuildIndex());
+        eng::log::Error(
+            "SceneBasedGameLevels: not unloading scene '{}': '{}' before it has the same build index {}",
+            second->Name(), scenes.SceneAt(0)->Name(), second->BuildIndex());
         StartLoad(request);
         return;
     }

@@ -23,7 +23,7 @@ class IndexProvider;
 struct AfterGameStateChanged;
 
 class SceneBasedGameLevels : public IInitializable {
-public:
+  public:
     // Subscribes to BeforeInitializeEvent on the registered EventBus (fails
     // when there is none). Scenes are those of `world`, else of the world
     // running when a request is made.
@@ -40,7 +40,7 @@ public:
     // Starts following Success and LoadingLevel; already complete.
     eng::task::Task<void> Initialize() override;
 
-private:
+  private:
     struct Request {};
 
     void OnStateChanged(const AfterGameStateChanged& e);

@@ -20,7 +20,7 @@ namespace toolbox {
 
 template <class T>
 class SceneSingleton : public eng::Component {
-public:
+  public:
     // In `world`, else the running one.
     static T* Instance(eng::World* world = nullptr) {
         if (T* kept = instance.Get()) return kept;
@@ -28,13 +28,14 @@ public:
         if (!w) throw std::logic_error("SceneSingleton: no world is running");
         instance = w->FindFirst<T>();
         if (!instance) {
-            eng::SceneObject* object = w->CreateObject(eng::text::Format("{0}_Singleton", eng::text::FullTypeName<T>()));
+            eng::SceneObject* object =
+                w->CreateObject(eng::text::Format("{0}_Singleton", eng::text::FullTypeName<T>()));
             instance = object->AddComponent<T>();
         }
         return instance.Get();
     }
 
-protected:
+  protected:
     SceneSingleton() = default;
 
     // The instance kept so far; tests absent once its object is destroyed.

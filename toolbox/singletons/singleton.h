@@ -7,13 +7,13 @@ namespace toolbox {
 
 template <class T>
 class Singleton {
-public:
+  public:
     static T& Instance() {
         if (!instance) instance = std::make_unique<T>();
         return *instance;
     }
 
-private:
+  private:
     static inline std::unique_ptr<T> instance;
 };
 

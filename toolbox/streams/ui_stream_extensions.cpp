@@ -28,10 +28,18 @@ Observable<Unit> FromViewEvent(eng::ui::View& view, ViewEvent event) {
 
 }  // namespace
 
-Observable<Unit> OnVisibleObservable(eng::ui::View& view) { return FromViewEvent(view, &eng::ui::View::OnVisible); }
-Observable<Unit> OnShowObservable(eng::ui::View& view) { return FromViewEvent(view, &eng::ui::View::OnShow); }
-Observable<Unit> OnHiddenObservable(eng::ui::View& view) { return FromViewEvent(view, &eng::ui::View::OnHidden); }
-Observable<Unit> OnHideObservable(eng::ui::View& view) { return FromViewEvent(view, &eng::ui::View::OnHide); }
+Observable<Unit> OnVisibleObservable(eng::ui::View& view) {
+    return FromViewEvent(view, &eng::ui::View::OnVisible);
+}
+Observable<Unit> OnShowObservable(eng::ui::View& view) {
+    return FromViewEvent(view, &eng::ui::View::OnShow);
+}
+Observable<Unit> OnHiddenObservable(eng::ui::View& view) {
+    return FromViewEvent(view, &eng::ui::View::OnHidden);
+}
+Observable<Unit> OnHideObservable(eng::ui::View& view) {
+    return FromViewEvent(view, &eng::ui::View::OnHide);
+}
 
 Observable<eng::ui::Button*> OnClickedAsObservable(eng::ui::Button& button) {
     eng::Handle<eng::ui::Button> target(button);

@@ -11,7 +11,7 @@ namespace toolbox {
 
 template <class T>
 class CurvedVariable {
-public:
+  public:
     virtual ~CurvedVariable() = default;
 
     T Min() const { return min; }
@@ -30,20 +30,20 @@ public:
     // advance the rate stops after the first line instead of looping.
     void LogInterval(float from, float to, float step) const;
 
-protected:
+  protected:
     T min{};
     T max{};
     eng::AnimationCurve curve;
 };
 
 class CurvedFloatVariable : public CurvedVariable<float> {
-public:
+  public:
     // min + c * (max - min), clamped: below min gives min, else above max gives max.
     float Evaluate(float normalizedRate) const override;
 };
 
 class CurvedIntVariable : public CurvedVariable<int> {
-public:
+  public:
     // c * (max - min) + min in single precision, clamped as the float kind,
     // truncated toward zero; NaN gives min, the rest saturates.
     int Evaluate(float normalizedRate) const override;

@@ -8,7 +8,7 @@
 namespace toolbox {
 
 class CurvedFloatVariableAsset : public eng::DataAsset {
-public:
+  public:
     CurvedFloatVariable Variable;
     void Describe(eng::FieldVisitor& v) override {
         DataAsset::Describe(v);
@@ -17,7 +17,7 @@ public:
 };
 
 class CurvedIntVariableAsset : public eng::DataAsset {
-public:
+  public:
     CurvedIntVariable Variable;
     void Describe(eng::FieldVisitor& v) override {
         DataAsset::Describe(v);

@@ -9,7 +9,7 @@ class FieldVisitor;
 namespace toolbox {
 
 class IUpgradableAttributes {
-public:
+  public:
     virtual ~IUpgradableAttributes() = default;
     virtual void Describe(eng::FieldVisitor& v) = 0;
 };

@@ -30,7 +30,8 @@ std::string UpgradeSetup::Problem() const {
 }
 
 float& UpgradeSetup::PropertyOf(IUpgradableAttributes* attributes, const char* operation) const {
-    if (!attributes) throw std::invalid_argument(std::string("UpgradeSetup.") + operation + ": attributes is absent");
+    if (!attributes)
+        throw std::invalid_argument(std::string("UpgradeSetup.") + operation + ": attributes is absent");
     eng::FieldVisitor fields;
     attributes->Describe(fields);
     // By exact name only: an alias is not a property name.

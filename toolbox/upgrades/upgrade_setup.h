@@ -21,18 +21,18 @@ class IUpgradableAttributes;
 
 // The setup names a property the attributes object does not have.
 class InvalidPropertyError : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
 // The named property exists but is not a float.
 class InvalidCastError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class UpgradeSetup : public eng::DataAsset, public IEventSender {
-public:
+  public:
     UpgradeSetup();
 
     int IncreasePerUpgrade() const { return increasePerUpgrade; }
@@ -54,7 +54,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     float& PropertyOf(IUpgradableAttributes* attributes, const char* operation) const;
 
     std::string className;

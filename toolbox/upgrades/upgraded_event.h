@@ -15,7 +15,7 @@ struct UpgradedEvent : IEvent {
 
     IUpgradableAttributes* const UpgradedAttributes;
 
-private:
+  private:
     IEventSender* sender_;
 };
 

@@ -22,7 +22,7 @@ namespace {
 
 // The shared generator, and a copy that says what it should have drawn.
 class ToolboxSequenceExtensions : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { eng::SharedRandom().SetSeed(7); }
     // True when the shared generator has drawn exactly what `reference` has.
     bool InStep() { return eng::SharedRandom().NextU32() == reference.NextU32(); }

@@ -16,11 +16,11 @@ namespace {
 class DerivedId : public Id {};
 
 class Resource : public IResource {
-public:
+  public:
     explicit Resource(toolbox::Id* id) : id_(id) {}
     toolbox::Id* Id() const override { return id_; }
 
-private:
+  private:
     toolbox::Id* id_;
 };
 

@@ -20,11 +20,15 @@ struct Case {
     Ints moves;  // Current after each MoveNext
 };
 
-std::shared_ptr<IndexProvider> Circular(int min, int max) { return std::make_shared<CircularIndexProvider>(min, max); }
+std::shared_ptr<IndexProvider> Circular(int min, int max) {
+    return std::make_shared<CircularIndexProvider>(min, max);
+}
 std::shared_ptr<IndexProvider> Circular(int min, int max, int current) {
     return std::make_shared<CircularIndexProvider>(min, max, current);
 }
-std::shared_ptr<IndexProvider> Clamped(int min, int max) { return std::make_shared<ClampedIndexProvider>(min, max); }
+std::shared_ptr<IndexProvider> Clamped(int min, int max) {
+    return std::make_shared<ClampedIndexProvider>(min, max);
+}
 
 TEST(ToolboxIndexProvider, SequencesOfTheCircularAndClampedKinds) {
     const std::vector<Case> cases = {
@@ -47,7 +51,10 @@ TEST(ToolboxIndexProvider, SequencesOfTheCircularAndClampedKinds) {
         {"circular range of INT_MIN", Circular(0, INT_MIN, INT_MAX), INT_MAX, {0, 1}},
         {"circular empty range at the top", Circular(3, 3, INT_MAX), INT_MAX, {INT_MIN, INT_MIN + 1}},
         {"circular from INT_MIN", Circular(INT_MIN, 0, INT_MAX), INT_MAX, {INT_MIN}},
-        {"circular top of the range", Circular(INT_MAX - 2, INT_MAX), INT_MAX - 2, {INT_MAX - 1, INT_MAX - 2}},
+        {"circular top of the range",
+         Circular(INT_MAX - 2, INT_MAX),
+         INT_MAX - 2,
+         {INT_MAX - 1, INT_MAX - 2}},
         {"clamped", Clamped(0, 2), 0, {1, 2, 2, 2}},
         {"clamped single", Clamped(5, 5), 5, {5}},
         // Below min is tested first, so a reversed range alternates.

@@ -22,13 +22,15 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class ToolboxSceneBasedGameLevels : public eng::test::FrameFixture {
-protected:
+  protected:
     void SetUp() override {
         eng::BuildList list;
         list.scenes = {"Persistent", "Level1", "Level2", "Level3"};
         world().Scenes().SetBuildList(list);
-        world().Scenes().SceneLoaded().Connect([this](eng::Scene& s) { log.push_back("loaded " + s.Name()); });
-        world().Scenes().SceneUnloaded().Connect([this](eng::Scene& s) { log.push_back("unloaded " + s.Name()); });
+        world().Scenes().SceneLoaded().Connect(
+            [this](eng::Scene& s) { log.push_back("loaded " + s.Name()); });
+        world().Scenes().SceneUnloaded().Connect(
+            [this](eng::Scene& s) { log.push_back("unloaded " + s.Name()); });
         ServiceLocator::AddService<EventBus>(bus);
         ServiceLocator::AddService<Game>(game);
         subs.Add(bus->AsObservable<AfterGameStateChanged>().Subscribe([this](const AfterGameStateChanged& e) {
@@ -42,7 +44,9 @@ protected:
         for (eng::Scene* s : world().Scenes().LoadedScenes()) names.push_back(s->Name());
         return names;
     }
-    int Count(const std::string& line) const { return static_cast<int>(std::count(log.begin(), log.end(), line)); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), line));
+    }
 
     std::shared_ptr<EventBus> bus = std::make_shared<EventBus>();
     std::shared_ptr<Game> game = std::make_shared<Game>();
@@ -82,7 +86,8 @@ TEST_F(ToolboxSceneBasedGameLevels, UnloadsTheSecondSceneFirstThenLoadsTheCurren
     Step(1);
     EXPECT_EQ(log, (Strings{"state LoadingLevel", "unloaded Level1"}));
     Step(3);
-    EXPECT_EQ(log, (Strings{"state LoadingLevel", "unloaded Level1", "loaded Level2", "state LevelLoadingComplete"}));
+    EXPECT_EQ(log, (Strings{"state LoadingLevel", "unloaded Level1", "loaded Level2",
+                            "state LevelLoadingComplete"}));
     EXPECT_EQ(Scenes(), (Strings{"Test", "Level2"}));
 }
 

@@ -11,14 +11,14 @@
 namespace toolbox::singleton_test {
 
 class Bag : public SceneSingleton<Bag> {
-public:
+  public:
     static bool Kept() { return static_cast<bool>(instance); }
 };
 
 class Other : public SceneSingleton<Other> {};
 
 class ToolboxSceneSingleton : public eng::test::FrameFixture {
-protected:
+  protected:
     int CountNamed(const std::string& name) {
         int n = 0;
         for (eng::Scene* s : world().Scenes().LoadedScenes())
@@ -79,7 +79,7 @@ struct Counter {
     static inline int made = 0;
 };
 class Registry : public Singleton<Registry> {
-public:
+  public:
     Counter counter;
 };
 

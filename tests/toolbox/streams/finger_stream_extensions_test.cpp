@@ -16,7 +16,7 @@ using eng::input::Touch;
 using Stream = eng::rx::Observable<const Finger*>;
 
 class ToolboxFingerStreams : public eng::test::FrameFixture {
-protected:
+  protected:
     Touch& touch() { return world().GetModule<Touch>(); }
     // A tap of finger 1 at (10, 10), then a swipe of finger 2 across the screen.
     void Gestures() {
@@ -106,7 +106,8 @@ TEST(ToolboxFingerStreamsLifetime, DisposingAfterTheWorldIsGoneDoesNothing) {
     eng::DisposablePtr subscription;
     {
         eng::test::FrameHarness harness;
-        subscription = FingerStreamExtensions::OnFingerUpAsObservable(&harness.world()).Subscribe([](const Finger*) {});
+        subscription =
+            FingerStreamExtensions::OnFingerUpAsObservable(&harness.world()).Subscribe([](const Finger*) {});
     }
     subscription->Dispose();
 }

@@ -19,7 +19,7 @@ using eng::rx::Unit;
 using eng::ui::View;
 
 class ToolboxUIStreams : public eng::test::FrameFixture {
-protected:
+  protected:
     View* MakeView() {
         View* view = Create("Screen")->AddComponent<View>();
         view->timing.showDuration = 0;
@@ -90,8 +90,8 @@ TEST_F(ToolboxUIStreams, HiddenStreamFiresOncePerHideAndOutlivesTheView) {
 TEST_F(ToolboxUIStreams, ClicksGiveTheButtonAndSignalsReachEverySubscriber) {
     auto* button = Create("Buy")->AddComponent<eng::ui::Button>();
     std::vector<eng::ui::Button*> clicks;
-    auto subscription =
-        UIStreamExtensions::OnClickedAsObservable(*button).Subscribe([&](eng::ui::Button* b) { clicks.push_back(b); });
+    auto subscription = UIStreamExtensions::OnClickedAsObservable(*button).Subscribe(
+        [&](eng::ui::Button* b) { clicks.push_back(b); });
     EXPECT_EQ(button->OnClick().HandlerCount(), 1u);
     ASSERT_TRUE(button->Click());
     button->OnClick().Emit();

@@ -34,10 +34,10 @@ TEST(ToolboxCurvedVariable, FloatEvaluationClampsTheLowerBoundFirst) {
         float min, max, c, expected;
     };
     const std::vector<Case> cases = {
-        {2, 10, 0.5f, 6},     {2, 10, 1.25f, 10}, {2, 10, -0.5f, 2}, {2, 10, 0, 2}, {2, 10, 1, 10},
-        {10, 5, 0.5f, 10},  // 7.5 is below min
-        {10, 5, 0, 5},      {3, 3, 0.7f, 3},    {3, 3, 5, 3},     {0, 1, 0.1f, 0.1f},
-        {2, 10, kInf, 10},  {2, 10, -kInf, 2},
+        {2, 10, 0.5f, 6},   {2, 10, 1.25f, 10}, {2, 10, -0.5f, 2},
+        {2, 10, 0, 2},      {2, 10, 1, 10},     {10, 5, 0.5f, 10},  // 7.5 is below min
+        {10, 5, 0, 5},      {3, 3, 0.7f, 3},    {3, 3, 5, 3},
+        {0, 1, 0.1f, 0.1f}, {2, 10, kInf, 10},  {2, 10, -kInf, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << " " << c.max << " c=" << c.c);
@@ -60,15 +60,23 @@ TEST(ToolboxCurvedVariable, IntEvaluationTruncatesAndNeverConvertsOutOfRange) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {0, 10, 0.75f, 7},     // 7.5 truncated
-        {-10, 0, 0.25f, -7},   // -7.5 truncated toward zero
-        {0, 10, 1.5f, 10},     {0, 10, -1, 0},   {10, 0, 0.5f, 10}, {5, 5, 0.9f, 5},
-        {0, 10, kNaN, 0},      {3, 10, kNaN, 3}, {0, 0, kInf, 0},  // inf * 0 is NaN
-        {0, 10, kInf, 10},     {0, 10, -kInf, 0},
+        {0, 10, 0.75f, 7},    // 7.5 truncated
+        {-10, 0, 0.25f, -7},  // -7.5 truncated toward zero
+        {0, 10, 1.5f, 10},
+        {0, 10, -1, 0},
+        {10, 0, 0.5f, 10},
+        {5, 5, 0.9f, 5},
+        {0, 10, kNaN, 0},
+        {3, 10, kNaN, 3},
+        {0, 0, kInf, 0},  // inf * 0 is NaN
+        {0, 10, kInf, 10},
+        {0, 10, -kInf, 0},
         // float(INT_MAX) is 2^31, one past the range: saturates.
-        {0, INT_MAX, 1, INT_MAX}, {INT_MIN, 0, 0, INT_MIN},
+        {0, INT_MAX, 1, INT_MAX},
+        {INT_MIN, 0, 0, INT_MIN},
         // The integer difference wraps: INT_MAX - INT_MIN is -1.
-        {INT_MIN, INT_MAX, 1, INT_MIN}, {0, INT_MIN, -1, INT_MIN},
+        {INT_MIN, INT_MAX, 1, INT_MIN},
+        {0, INT_MIN, -1, INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << " " << c.max << " c=" << c.c);
@@ -84,7 +92,9 @@ TEST(ToolboxCurvedVariable, LogIntervalSamplesWhileBelowTheEnd) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {0, 1, 0.25f,
+        {0,
+         1,
+         0.25f,
          {"Rate: 0 - Value: 2", "Rate: 0.25 - Value: 4", "Rate: 0.5 - Value: 6", "Rate: 0.75 - Value: 8"}},
         {1, 1, 0.25f, {}},
         {0.5f, 0, 0.25f, {}},

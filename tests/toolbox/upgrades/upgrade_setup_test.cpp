@@ -23,7 +23,7 @@ namespace toolbox {
 namespace {
 
 class Attributes : public IUpgradableAttributes {
-public:
+  public:
     float HoleSpeedLevel = 0;
     float HoleSizeLevel = 0;
     int Count = 0;
@@ -35,7 +35,7 @@ public:
 };
 
 class ToolboxUpgradeSetup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         eng::AppContext::ResetForTests();
         ServiceLocator::AddService<EventBus>(bus);
@@ -74,8 +74,10 @@ TEST_F(ToolboxUpgradeSetup, DefaultStepsAccumulateInSinglePrecision) {
     EXPECT_EQ(setup->Cost(), 0);
     for (int i = 0; i < 5; ++i) setup->Apply(&attributes);
 
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(attributes.HoleSpeedLevel), std::bit_cast<std::uint32_t>(0.049999997f));
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(setup->CurrentLevel(&attributes)), std::bit_cast<std::uint32_t>(4.9999995f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(attributes.HoleSpeedLevel),
+              std::bit_cast<std::uint32_t>(0.049999997f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(setup->CurrentLevel(&attributes)),
+              std::bit_cast<std::uint32_t>(4.9999995f));
     // One event per Apply, each after its own write.
     EXPECT_EQ(events, std::vector<IEventSender*>(5, setup.get()));
     EXPECT_EQ(seen, (std::vector<float>{0.01f, 0.02f, 0.03f, 0.04f, 0.049999997f}));
@@ -83,7 +85,8 @@ TEST_F(ToolboxUpgradeSetup, DefaultStepsAccumulateInSinglePrecision) {
 }
 
 TEST_F(ToolboxUpgradeSetup, StepIsTheQuotientOfTheAuthoredInts) {
-    auto setup = Setup({{"property", "HoleSizeLevel"}, {"increasePerUpgrade", 3}, {"increaseDividend", 7}, {"cost", 40}});
+    auto setup = Setup(
+        {{"property", "HoleSizeLevel"}, {"increasePerUpgrade", 3}, {"increaseDividend", 7}, {"cost", 40}});
     attributes.HoleSizeLevel = 1.5f;
     setup->Apply(&attributes);
     EXPECT_EQ(attributes.HoleSizeLevel, 1.5f + 3.0f / 7.0f);
@@ -104,8 +107,14 @@ TEST_F(ToolboxUpgradeSetup, FailuresChangeNothingAndRaiseNothing) {
         {"alias is not a name", {{"property", "Size"}}, false, "Invalid property: Size"},
         {"empty", {{"property", ""}}, false, "Invalid property: "},
         {"not a float", {{"property", "Count"}}, false, "Count"},
-        {"zero dividend", {{"property", "HoleSpeedLevel"}, {"increaseDividend", 0}}, false, "increaseDividend"},
-        {"negative dividend", {{"property", "HoleSpeedLevel"}, {"increaseDividend", -100}}, false, "increaseDividend"},
+        {"zero dividend",
+         {{"property", "HoleSpeedLevel"}, {"increaseDividend", 0}},
+         false,
+         "increaseDividend"},
+        {"negative dividend",
+         {{"property", "HoleSpeedLevel"}, {"increaseDividend", -100}},
+         false,
+         "increaseDividend"},
         {"absent attributes", {{"property", "HoleSpeedLevel"}}, true, "attributes"},
     };
     for (const Case& c : cases) {
