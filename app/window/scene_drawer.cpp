@@ -1,11 +1,9 @@
 #include "app/window/scene_drawer.h"
 
 #include "app/window/gl_util.h"
-#include "engine/core/scene_object.h"
-#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
-#include "engine/render/renderer.h"
+#include "engine/render/draw_list.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -198,7 +196,7 @@ void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
     glBindVertexArray(0);
 }
 
-void SceneDrawer::Draw(eng::World& world, int width, int height) {
+void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int width, int height) {
     ++frame_;
     stats_ = {};
     glViewport(0, 0, width, height);
@@ -214,21 +212,14 @@ void SceneDrawer::Draw(eng::World& world, int width, int height) {
 
     opaque_.clear();
     clear_.clear();
-    for (eng::render::Renderer* renderer : world.FindAll<eng::render::Renderer>()) {
-        if (!renderer->IsVisible()) continue;
-        eng::SceneObject& object = renderer->Object();
-        auto* filter = object.GetComponent<eng::render::MeshFilter>();
-        if (!filter) continue;
-        std::shared_ptr<const eng::render::Mesh> mesh = filter->HasOwnCopy() ? filter->OwnMesh() : filter->SharedMesh();
-        if (!mesh || mesh->Indices().empty()) continue;
-        GpuMesh* gpu = Prepare(mesh);
-        const bool flash = object.Layer() == eng::render::kFlashLayer;
-        const eng::render::Material* material = renderer->CurrentMaterial();
-        const eng::Color color = flash ? eng::Color::White() : (material ? material->GetColor() : eng::Color::White());
-        Item item{gpu, Instance{object.GetTransform().LocalToWorld(), glm::vec4(color.r, color.g, color.b, color.a),
-                                flash ? 1.0f : 0.0f},
-                  glm::dot(object.GetTransform().Position() - eye, forward)};
-        (color.a < 0.999f ? clear_ : opaque_).push_back(item);
+    for (const eng::render::DrawItem& draw : list.meshes) {
+        if (!draw.mesh || draw.mesh->Indices().empty()) continue;
+        GpuMesh* gpu = Prepare(draw.mesh);
+        const eng::Color c = draw.color;
+        const glm::vec3 position(draw.model[3]);
+        Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash ? 1.0f : 0.0f},
+                  glm::dot(position - eye, forward)};
+        (c.a < 0.999f ? clear_ : opaque_).push_back(item);
     }
 
     glUseProgram(program_);

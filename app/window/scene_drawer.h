@@ -19,6 +19,7 @@ class World;
 }
 namespace eng::render {
 class Mesh;
+struct DrawList;
 }
 
 namespace app::window {
@@ -39,8 +40,9 @@ public:
     bool Init(std::string* error);
     void Shutdown();
 
-    // Into the bound framebuffer of the given size; clears it first.
-    void Draw(eng::World& world, int width, int height);
+    // The list's meshes through the world's main camera, into the bound
+    // framebuffer of the given size; clears it first.
+    void Draw(eng::World& world, const eng::render::DrawList& list, int width, int height);
     const SceneStats& Stats() const { return stats_; }
 
     static constexpr glm::vec3 kSkyColor{0.55f, 0.78f, 0.95f};

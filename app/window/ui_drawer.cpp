@@ -7,7 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
-#include "engine/render/effects.h"
+#include "engine/render/draw_list.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/joystick.h"
@@ -209,58 +209,55 @@ const std::vector<TextRun>& UiDrawer::Parse(const std::string& text) {
     return parsed_.emplace(text, ParseRichText(text)).first->second;
 }
 
-void UiDrawer::Draw(eng::World& world, ImDrawList& list, int width, int height) {
+void UiDrawer::Draw(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list, int width,
+                    int height) {
     width_ = width;
     height_ = height;
-    DrawParticles(world, list);
-    DrawPopups(world, list);
+    DrawParticles(world, scene, list);
+    DrawPopups(world, scene, list);
     DrawUi(world, list);
 }
 
-void UiDrawer::DrawParticles(eng::World& world, ImDrawList& list) {
+void UiDrawer::DrawParticles(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list) {
     eng::render::Camera* camera = eng::render::Camera::Main(world);
     if (!camera) return;
     const float focal = float(height_) / (2.0f * std::tan(camera->fieldOfView * kPi / 360.0f));
-    for (eng::render::ParticleEffect* effect : world.FindAll<eng::render::ParticleEffect>()) {
-        if (!effect->IsActiveAndEnabled() || !effect->IsPlaying()) continue;
-        const float life = effect->duration > 0.0f ? effect->duration : 1.0f;
-        const float age = effect->Age();
-        const glm::vec3 origin = effect->Object().GetTransform().Position();
-        const int count = std::clamp(effect->count, 0, 500);
+    for (const eng::render::ParticleItem& effect : scene.particles) {
+        const float life = effect.duration > 0.0f ? effect.duration : 1.0f;
+        const int count = std::clamp(effect.count, 0, 500);
         for (int i = 0; i < count; ++i) {
-            const uint64_t seed = effect->Id() * 1000003ull + uint64_t(i);
+            const uint64_t seed = effect.objectId * 1000003ull + uint64_t(i);
             // Looping effects spread their particles over the lifetime; a burst starts them together.
-            float a = effect->loop ? std::fmod(age + life * float(i) / float(std::max(count, 1)), life) : age;
+            const float a =
+                effect.loop ? std::fmod(effect.age + life * float(i) / float(std::max(count, 1)), life) : effect.age;
             if (a < 0.0f || a > life) continue;
             const float theta = Hash01(seed, 1) * 2.0f * kPi;
             const float up = 0.35f + 0.65f * Hash01(seed, 2);
             const float side = std::sqrt(std::max(0.0f, 1.0f - up * up));
             const glm::vec3 dir(std::cos(theta) * side, up, std::sin(theta) * side);
-            const float speed = effect->speed * (0.6f + 0.4f * Hash01(seed, 3));
-            const glm::vec3 p = origin + dir * speed * a + glm::vec3(0.0f, -4.0f * a * a * 0.5f, 0.0f);
+            const float speed = effect.speed * (0.6f + 0.4f * Hash01(seed, 3));
+            const glm::vec3 p = effect.position + dir * speed * a + glm::vec3(0.0f, -2.0f * a * a, 0.0f);
             const glm::vec3 s = camera->WorldToScreenPoint(p);
             if (s.z <= camera->nearClip) continue;
-            const float radius = std::max(1.0f, effect->size * 0.5f * focal / s.z);
+            const float radius = std::max(1.0f, effect.size * 0.5f * focal / s.z);
             const float fade = 1.0f - a / life;
-            list.AddCircleFilled(ImVec2(s.x, float(height_) - s.y), radius, ToU32(effect->color, fade), 10);
+            list.AddCircleFilled(ImVec2(s.x, float(height_) - s.y), radius, ToU32(effect.color, fade), 10);
         }
     }
 }
 
-void UiDrawer::DrawPopups(eng::World& world, ImDrawList& list) {
-    auto* popups = world.FindModule<eng::render::Popups>();
+void UiDrawer::DrawPopups(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list) {
     eng::render::Camera* camera = eng::render::Camera::Main(world);
-    if (!popups || !camera) return;
-    const double now = world.GetTime().Time();
-    for (const eng::render::Popup* popup : popups->Active()) {
-        const glm::vec3 s = camera->WorldToScreenPoint(popup->Position(now));
-        if (s.z <= camera->nearClip) continue;
-        const float alpha = popup->Alpha(now);
-        const float size = float(height_) * 0.035f * popup->style.scale;
+    if (!camera) return;
+    for (const eng::render::PopupItem& popup : scene.popups) {
+        const glm::vec3 s = camera->WorldToScreenPoint(popup.position);
+        if (s.z <= camera->nearClip || popup.color.a <= 0.0f) continue;
+        const float size = float(height_) * 0.035f * popup.scale;
         const glm::vec2 centre(s.x, float(height_) - s.y);
-        const std::vector<TextRun>& runs = Parse(popup->text);
-        DrawText(list, runs, centre - glm::vec2(float(width_), size), centre + glm::vec2(float(width_), size), size,
-                 ToU32(popup->style.color), alpha, nullptr);
+        eng::Color opaque = popup.color;
+        opaque.a = 1.0f;
+        DrawText(list, Parse(popup.text), centre - glm::vec2(float(width_), size),
+                 centre + glm::vec2(float(width_), size), size, ToU32(opaque), popup.color.a, nullptr);
     }
 }
 

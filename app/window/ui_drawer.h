@@ -18,6 +18,9 @@ struct ImDrawList;
 namespace eng {
 class World;
 }
+namespace eng::render {
+struct DrawList;
+}
 namespace eng::ui {
 class Label;
 class Sprite;
@@ -65,11 +68,12 @@ class UiDrawer {
 public:
     explicit UiDrawer(ImGuiLayer& imgui) : imgui_(imgui) {}
 
-    void Draw(eng::World& world, ImDrawList& list, int width, int height);
+    // The draw list's particles and popups, then the world's UI.
+    void Draw(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list, int width, int height);
 
 private:
-    void DrawParticles(eng::World& world, ImDrawList& list);
-    void DrawPopups(eng::World& world, ImDrawList& list);
+    void DrawParticles(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list);
+    void DrawPopups(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list);
     void DrawUi(eng::World& world, ImDrawList& list);
     void DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm::vec2 min, glm::vec2 max, float fontSize,
                   unsigned baseColor, float alpha, const eng::ui::Label* label);

@@ -4,6 +4,7 @@
 #include "engine/input/screen.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
+#include "engine/render/draw_list.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -247,9 +248,10 @@ void WindowHost::Render(eng::World& world, float dt) {
         return;
     }
     target_.Bind();
-    scene_.Draw(world, width_, height_);
+    const eng::render::DrawList scene = eng::render::CollectDrawList(world);
+    scene_.Draw(world, scene, width_, height_);
     imgui_.BeginFrame(width_, height_, dt);
-    ui_->Draw(world, imgui_.DrawList(), width_, height_);
+    ui_->Draw(world, scene, imgui_.DrawList(), width_, height_);
     imgui_.EndFrame(width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
