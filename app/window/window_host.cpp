@@ -288,7 +288,7 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
     std::string error;
     if (!host.Open(options, &error)) {
         std::cerr << "holearmy: cannot open the window: " << error << "\n";
-        return 1;
+        return kNoWindow;
     }
     host.SyncScreen(world);
     const uint64_t frequency = SDL_GetPerformanceFrequency();

@@ -45,10 +45,14 @@ struct WindowOptions {
 // on a display (or SDL_VIDEODRIVER names one). `why` says what is missing.
 bool WindowAvailable(std::string* why = nullptr);
 
+// What RunWindow returns when no window (or GL 3.3 context) could be had;
+// nothing of the world ran, so the caller may go on headless.
+inline constexpr int kNoWindow = 3;
+
 // Opens the window, runs the (already booted) world's frames until the
 // window is closed or `frames` ran, then writes the screenshot if asked.
-// A summary line goes to stdout. 0 on success, 1 when the window or the
-// screenshot failed (the reason goes to stderr).
+// A summary line goes to stdout, failures to stderr. 0 on success,
+// 1 when the screenshot could not be written, kNoWindow.
 int RunWindow(eng::World& world, const WindowOptions& options);
 
 // RGBA pixels, top row first.

@@ -10,10 +10,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
+#include "engine/ui/view.h"
 #include "tests/support/frame_fixture.h"
 
 #include <SDL2/SDL.h>
@@ -22,6 +24,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -178,6 +181,60 @@ TEST_F(WindowPixels, FlashLayerDrawsWhiteAndMeshEditsReachTheScreen) {
     const Pixels moved = Draw();
     const uint8_t* after = At(moved, kWidth / 2, kHeight / 2);
     EXPECT_LT(after[0], 120) << "no longer the cube's red";
+}
+
+TEST_F(WindowPixels, PopupsRiseAndFadeViewsHideAndIdleButtonsDim) {
+    BuildScene();
+    auto countIn = [](const Pixels& p, eng::PixelRect r, auto match) {
+        int n = 0;
+        for (int y = std::max(0, int(r.y)); y < std::min(p.height, int(r.y + r.height)); ++y)
+            for (int x = std::max(0, int(r.x)); x < std::min(p.width, int(r.x + r.width)); ++x) n += match(At(p, x, y));
+        return n;
+    };
+    auto yellow = [](const uint8_t* c) { return c[0] > 200 && c[1] > 180 && c[2] < 90; };
+    auto white = [](const uint8_t* c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; };
+
+    eng::render::PopupStyle style;
+    style.color = {1.0f, 0.9f, 0.1f, 1.0f};
+    style.lifetime = 0.5f;
+    style.scale = 1.5f;
+    world().GetModule<eng::render::Popups>().Show("+5", {0.0f, 1.5f, 0.0f}, style);
+    auto* camera = eng::render::Camera::Main(world());
+    auto popupBox = [&](float rise) {
+        const glm::vec3 s = camera->WorldToScreenPoint({0.0f, 1.5f + rise, 0.0f});
+        return eng::PixelRect{s.x - 40.0f, s.y - 25.0f, 80.0f, 50.0f};
+    };
+    const Pixels shown = Draw();
+    EXPECT_GT(countIn(shown, popupBox(0.0f), yellow), 40) << "the popup's text at its world point";
+    for (int i = 0; i < 40; ++i) Step();
+    const Pixels gone = Draw();
+    EXPECT_EQ(countIn(gone, popupBox(style.rise), yellow), 0) << "faded out after its lifetime";
+
+    // The label sits in a view that fades out.
+    eng::SceneObject* viewObject = Create("Menu");
+    auto* view = viewObject->AddComponent<eng::ui::View>();
+    view->hideTransition = eng::ui::ViewTransition::Fade;
+    view->timing.hideDuration = 0.5f;
+    label->Object().GetTransform().SetParent(&viewObject->GetTransform());
+    const int visible = countIn(Draw(), kLabelRect, white);
+    EXPECT_GT(visible, 300);
+    view->Hide();
+    for (int i = 0; i < 12; ++i) Step();
+    const int half = countIn(Draw(), kLabelRect, white);
+    EXPECT_LT(half, visible / 2) << "half faded";
+    for (int i = 0; i < 30; ++i) Step();
+    ASSERT_TRUE(view->IsHidden());
+    EXPECT_EQ(countIn(Draw(), kLabelRect, white), 0);
+
+    // A button that cannot be used draws darker.
+    image->SetFillAmount(1.0f);
+    auto* button = image->Object().AddComponent<eng::ui::Button>();
+    const eng::PixelRect middle{kImageRect.x + 100, kImageRect.y + 20, 20, 20};
+    const int bright = countIn(Draw(), middle, [](const uint8_t* c) { return c[2] > 180; });
+    button->interactable = false;
+    const int dimmed = countIn(Draw(), middle, [](const uint8_t* c) { return c[2] > 180; });
+    EXPECT_EQ(bright, 400);
+    EXPECT_EQ(dimmed, 0);
 }
 
 TEST_F(WindowPixels, MouseAndTouchBecomeFingersFromTheBottomLeft) {
