@@ -1,5 +1,7 @@
 // window_snapshot: draws the game offscreen without the runner.
 //   --scene NAME   load a scene through the assets (engine classes only) and run it
+//   --game         boot the game itself (its classes, services and first scene),
+//                  with its save file in a temporary folder
 //   --boxes N      a field of N boxes under the main camera, to time the drawing
 //   --frames N     frames to run (default 60), --size WxH (default 720x1280)
 //   --out PATH     write the last frame as PNG
@@ -21,6 +23,13 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
+
+#ifdef HA_WINDOW_WITH_GAME
+#include "engine/save/save_file.h"
+#include "game/app/game_classes.h"
+#include "game/config/save_store.h"
+#include "toolbox/config/service_locator.h"
+#endif
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -87,6 +96,7 @@ void BuildBoxes(eng::World& world, int count) {
 int main(int argc, char** argv) {
     std::string scene;
     std::string out;
+    bool game = false;
     int boxes = 0;
     int frames = 60;
     int width = 720;
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (arg == "--scene") scene = next();
+        else if (arg == "--game") game = true;
         else if (arg == "--boxes") boxes = std::atoi(next().c_str());
         else if (arg == "--frames") frames = std::atoi(next().c_str());
         else if (arg == "--out") out = next();
@@ -117,6 +128,18 @@ int main(int argc, char** argv) {
     eng::physics::RegisterPhysicsClasses(context);
     eng::anim::RegisterAnimClasses(context);
     eng::tween::RegisterTweenClasses(context);
+#ifdef HA_WINDOW_WITH_GAME
+    if (game) {
+        eng::save::SetSavePath(fmt::format("/tmp/window_snapshot_{}/save.db", SDL_GetTicks64()));
+        game::RegisterGameClasses(context);
+        game::UseSaveStore(&context.Singleton<eng::save::SaveFile>().Store());
+    }
+#else
+    if (game) {
+        std::cerr << "window_snapshot: built without the game\n";
+        return 2;
+    }
+#endif
     auto world = std::make_unique<eng::World>();
 
     app::window::WindowOptions options;
@@ -131,12 +154,16 @@ int main(int argc, char** argv) {
     }
     host.SyncScreen(*world);
 
-    if (!scene.empty()) {
-        if (!eng::assets::SetUpScenes(*world) || !world->Boot()) {
+    if (!scene.empty() || game) {
+        const bool listed = eng::assets::SetUpScenes(*world);
+#ifdef HA_WINDOW_WITH_GAME
+        if (listed && game) toolbox::ServiceLocator::AttachStartupHooks(*world);
+#endif
+        if (!listed || !world->Boot()) {
             std::cerr << "window_snapshot: the scenes did not load (see the log)\n";
             return 1;
         }
-        if (world->Scenes().ActiveSceneName() != scene) {
+        if (!scene.empty() && world->Scenes().ActiveSceneName() != scene) {
             auto op = world->Scenes().LoadSceneAsync(scene);
             for (int i = 0; i < 10 && op && !op->IsDone(); ++i) world->Frame(1.0f / 60.0f);
             if (!op || !op->IsDone() || op->Failed()) {
@@ -166,7 +193,7 @@ int main(int argc, char** argv) {
     std::cout << fmt::format(
         "{} ({}x{}, {}): {} objects in {} draws; drawing per frame: mean {:.2f} ms, median {:.2f} ms, "
         "p95 {:.2f} ms over {} frames\n",
-        scene.empty() ? "boxes" : scene, host.Width(), host.Height(), host.Driver(), host.Stats().objects,
+        game ? world->Scenes().ActiveSceneName() : scene.empty() ? "boxes" : scene, host.Width(), host.Height(), host.Driver(), host.Stats().objects,
         host.Stats().batches, sum / double(steady.size()), steady[steady.size() / 2],
         steady[std::min(steady.size() - 1, steady.size() * 95 / 100)], steady.size());
     if (!out.empty()) {
