@@ -104,6 +104,10 @@ Result<std::shared_ptr<DataAsset>> LoadDataAssetShared(std::string_view name, co
         scope.Fail();
         return ctx.Error();
     }
+    if (auto problem = asset->Validate()) {
+        scope.Fail();
+        return AssetError{shown, problem->field, problem->message};
+    }
     return asset;
 }
 

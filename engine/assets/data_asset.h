@@ -3,6 +3,7 @@
 // instance per asset for the whole run, so two fields that name the same asset
 // hold the same pointer.
 
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -27,6 +28,14 @@ public:
 
     // Authored fields; call the base class first.
     virtual void Describe(FieldVisitor& v) { (void)v; }
+
+    // What makes the loaded values unusable, checked once the fields have
+    // loaded: the loader refuses the asset with this message on that field.
+    struct Problem {
+        std::string field;
+        std::string message;
+    };
+    virtual std::optional<Problem> Validate() const { return std::nullopt; }
 
 private:
     friend struct AssetCacheAccess;

@@ -23,10 +23,15 @@ void UpgradeSetup::Describe(eng::FieldVisitor& v) {
 }
 
 std::string UpgradeSetup::Problem() const {
-    if (increaseDividend <= 0) {
-        return "increaseDividend: must be positive, got " + std::to_string(increaseDividend);
-    }
+    if (auto problem = Validate()) return problem->field + ": " + problem->message;
     return {};
+}
+
+std::optional<eng::DataAsset::Problem> UpgradeSetup::Validate() const {
+    // A dividend of 0 or less would write infinities into the saved levels.
+    if (increaseDividend <= 0)
+        return eng::DataAsset::Problem{"increaseDividend", "must be positive, got " + std::to_string(increaseDividend)};
+    return std::nullopt;
 }
 
 float& UpgradeSetup::PropertyOf(IUpgradableAttributes* attributes, const char* operation) const {

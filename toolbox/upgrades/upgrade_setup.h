@@ -5,6 +5,7 @@
 // caller's business.
 
 #include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "engine/assets/data_asset.h"
@@ -53,6 +54,7 @@ class UpgradeSetup : public eng::DataAsset, public IEventSender {
     std::string Problem() const;
 
     void Describe(eng::FieldVisitor& v) override;
+    std::optional<eng::DataAsset::Problem> Validate() const override;
 
   private:
     float& PropertyOf(IUpgradableAttributes* attributes, const char* operation) const;

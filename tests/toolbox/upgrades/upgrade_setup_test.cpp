@@ -11,6 +11,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/assets/field_io.h"
 #include "engine/core/app_context.h"
+#include "engine/log/log.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/events/event_types.h"
@@ -170,9 +171,15 @@ TEST(ToolboxUpgradeAssets, LoadFromResourcesAndReportAnUnusableDividend) {
     EXPECT_EQ(speed->Cost(), 25);
     EXPECT_EQ(speed->Problem(), "");
 
-    auto* broken = eng::assets::Load<UpgradeSetup>("Upgrades/ZeroDividend");
-    ASSERT_NE(broken, nullptr);
-    EXPECT_EQ(broken->Problem(), "increaseDividend: must be positive, got 0");
+    {
+        // The loader refuses it, naming the file and the field.
+        eng::log::Capture capture;
+        auto loaded = eng::assets::TryLoad<UpgradeSetup>("Upgrades/ZeroDividend");
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.Error().Text(),
+                  "tests/toolbox/upgrades/data/resources/Upgrades/ZeroDividend.json: increaseDividend: must be "
+                  "positive, got 0");
+    }
 
     auto* curve = eng::assets::Load<CurvedFloatVariableAsset>("HoleSpeedCurve");
     ASSERT_NE(curve, nullptr);
