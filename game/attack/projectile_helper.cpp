@@ -25,7 +25,9 @@ glm::vec3 Normalised(const glm::vec3& v) {
 }
 
 // The horizontal part of target - start.
-glm::vec3 Flat(const glm::vec3& offset) { return {offset.x, 0.0f, offset.z}; }
+glm::vec3 Flat(const glm::vec3& offset) {
+    return {offset.x, 0.0f, offset.z};
+}
 
 float Discriminant(float dy, float d, float g, float speed) {
     const float speed2 = speed * speed;
@@ -33,7 +35,9 @@ float Discriminant(float dy, float d, float g, float speed) {
 }
 
 // NaN counts as reachable: only a discriminant known to be negative is refused.
-bool Reachable(float discriminant) { return !(discriminant < 0.0f); }
+bool Reachable(float discriminant) {
+    return !(discriminant < 0.0f);
+}
 
 glm::vec3 Raised(const glm::vec3& n, const glm::vec3& axis, float degrees) {
     // A zero heading stays zero, whatever the angle (NaN for a target at the start).
@@ -135,7 +139,8 @@ void ProjectileHelper::UpdateProjectile(glm::vec3& currentPosition, glm::vec3& c
 
 float ProjectileHelper::ComputeGravityToReachTargetWithSpeedAndElevation(float distanceOffset,
                                                                          float heightOffset,
-                                                                         float elevationRadians, float speed) {
+                                                                         float elevationRadians,
+                                                                         float speed) {
     const float c = std::cos(elevationRadians);
     return 2.0f * (speed * speed) * (c * c) * (heightOffset - distanceOffset * std::tan(elevationRadians)) /
            (distanceOffset * distanceOffset);

@@ -9,7 +9,7 @@
 namespace game {
 
 class ProjectileHelper {
-public:
+  public:
     ProjectileHelper() = delete;
 
     /// Launch speed whose 45-degree throw lands `range` away on flat ground;
@@ -54,8 +54,9 @@ public:
                                                                   float elevationRadians, float speed);
 
     static bool ComputeSpeedToReachTargetWithElevation(const glm::vec3& startPosition,
-                                                       const glm::vec3& targetPosition, float elevationRadians,
-                                                       float gravity_negative, float& outSpeed);
+                                                       const glm::vec3& targetPosition,
+                                                       float elevationRadians, float gravity_negative,
+                                                       float& outSpeed);
 
     static bool ComputeSpeedToReachFlatRangeWithElevation(float elevationRadians, float range,
                                                           float gravityNegative, float& speed);

@@ -55,6 +55,22 @@ TEST(GameProjectileHelper, SpeedForMaxFlatRangeIsThe45DegreeThrow) {
     }
 }
 
+TEST(GameProjectileHelper, SpeedForMaxFlatRangeDividesByTheSinglePrecisionCosine) {
+    // Exact single-precision results; multiplying by root 2 instead is one ulp off here.
+    struct Case {
+        float range, speed, timeToLand;
+    };
+    const std::vector<Case> cases = {
+        {10.0f, 9.904544830322266f, 1.4278430938720703f},
+        {7.3f, 8.462447166442871f, 1.219949722290039f},
+    };
+    for (const Case& c : cases) {
+        float timeToLand = 0.0f;
+        EXPECT_EQ(ProjectileHelper::ComputeSpeedToReachMaxFlatRange(c.range, kG, timeToLand), c.speed);
+        EXPECT_EQ(timeToLand, c.timeToLand);
+    }
+}
+
 TEST(GameProjectileHelper, DirectionsGiveTheHighAndLowArcTowardsTheTarget) {
     struct Case {
         glm::vec3 start, target;
@@ -79,8 +95,9 @@ TEST(GameProjectileHelper, DirectionsGiveTheHighAndLowArcTowardsTheTarget) {
         EXPECT_NEAR(speed, 10.0021f, 1e-4f);
 
         glm::vec3 high(7.0f), low(7.0f);
-        EXPECT_EQ(ProjectileHelper::ComputeDirectionToHitTargetWithSpeed(c.start, c.target, kG, speed, high, low),
-                  c.reachable);
+        EXPECT_EQ(
+            ProjectileHelper::ComputeDirectionToHitTargetWithSpeed(c.start, c.target, kG, speed, high, low),
+            c.reachable);
         EXPECT_EQ(ProjectileHelper::CanReachTargetWithSpeed(c.start, c.target, kG, speed), c.reachable);
         EXPECT_NEAR(ElevationDegrees(high), c.high, 0.01f);
         EXPECT_NEAR(ElevationDegrees(low), c.low, 0.01f);
@@ -92,8 +109,9 @@ TEST(GameProjectileHelper, DirectionsGiveTheHighAndLowArcTowardsTheTarget) {
             const glm::vec3 flat = glm::normalize(glm::vec3(direction.x, 0.0f, direction.z));
             ExpectVec(flat, heading);
             if (c.reachable) {
-                EXPECT_NEAR(HeightAtDistance(direction, speed, glm::length(glm::vec2(offset.x, offset.z)), kG),
-                            offset.y, 1e-3f);
+                EXPECT_NEAR(
+                    HeightAtDistance(direction, speed, glm::length(glm::vec2(offset.x, offset.z)), kG),
+                    offset.y, 1e-3f);
             }
         }
     }
@@ -106,15 +124,16 @@ TEST(GameProjectileHelper, TargetOnTheVerticalLineGivesZeroDirections) {
         bool reachable;
     };
     const std::vector<Case> cases = {
-        {{0, 5, 0}, 10.0f, true},   {{0, 5, 0}, 5.0f, false},     {{0, -5, 0}, 10.0f, true},
+        {{0, 5, 0}, 10.0f, true},     {{0, 5, 0}, 5.0f, false},     {{0, -5, 0}, 10.0f, true},
         {{1e-6f, 3, 0}, 10.0f, true}, {{0, 3, 9e-6f}, 10.0f, true}, {{0, 0, 0}, 10.0f, true},
         {{0, 0, 0}, 0.0f, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.target.x << "," << c.target.y << "," << c.target.z << " @ " << c.speed);
+        SCOPED_TRACE(testing::Message()
+                     << c.target.x << "," << c.target.y << "," << c.target.z << " @ " << c.speed);
         glm::vec3 high(7.0f), low(7.0f);
-        EXPECT_EQ(ProjectileHelper::ComputeDirectionToHitTargetWithSpeed({0, 0, 0}, c.target, kG, c.speed, high,
-                                                                          low),
+        EXPECT_EQ(ProjectileHelper::ComputeDirectionToHitTargetWithSpeed({0, 0, 0}, c.target, kG, c.speed,
+                                                                         high, low),
                   c.reachable);
         EXPECT_EQ(high, glm::vec3(0.0f));
         EXPECT_EQ(low, glm::vec3(0.0f));
@@ -124,7 +143,8 @@ TEST(GameProjectileHelper, TargetOnTheVerticalLineGivesZeroDirections) {
 TEST(GameProjectileHelper, ReachTestCountsAnUnknownDiscriminantAsReachable) {
     EXPECT_TRUE(ProjectileHelper::CanReachTargetWithSpeed({0, 0, 0}, {10, 0, 0}, kG, kNaN));
     glm::vec3 high, low;
-    EXPECT_TRUE(ProjectileHelper::ComputeDirectionToHitTargetWithSpeed({0, 0, 0}, {10, 0, 0}, kG, kNaN, high, low));
+    EXPECT_TRUE(
+        ProjectileHelper::ComputeDirectionToHitTargetWithSpeed({0, 0, 0}, {10, 0, 0}, kG, kNaN, high, low));
 }
 
 TEST(GameProjectileHelper, TimeToHitGround) {
@@ -134,28 +154,32 @@ TEST(GameProjectileHelper, TimeToHitGround) {
         float time;
     };
     const std::vector<Case> cases = {
-        {0, 10, 0, -10, true, 2.0f},     // thrown up from the ground
-        {5, 0, 0, -10, true, 1.0f},      // dropped
-        {0, 10, 5, -10, true, 1.0f},     // the ground at the apex
-        {0, 10, 3.2f, -10, true, 1.6f},  // the later of two crossings
-        {0, 10, 10, -10, false, -1.0f},  // the ground above the apex
-        {-5, -20, 0, -10, false, -1.0f}, // both crossings lie in the past
+        {0, 10, 0, -10, true, 2.0f},      // thrown up from the ground
+        {5, 0, 0, -10, true, 1.0f},       // dropped
+        {0, 10, 5, -10, true, 1.0f},      // the ground at the apex
+        {0, 10, 3.2f, -10, true, 1.6f},   // the later of two crossings
+        {0, 10, 10, -10, false, -1.0f},   // the ground above the apex
+        {-5, -20, 0, -10, false, -1.0f},  // both crossings lie in the past
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.startY << " " << c.vy << " " << c.ground);
         float time = 99.0f;
-        EXPECT_EQ(ProjectileHelper::ComputeTimeToHitGround({3, c.startY, -4}, {2, c.vy, 1}, c.ground, c.g, time),
-                  c.hits);
+        EXPECT_EQ(
+            ProjectileHelper::ComputeTimeToHitGround({3, c.startY, -4}, {2, c.vy, 1}, c.ground, c.g, time),
+            c.hits);
         EXPECT_NEAR(time, c.time, 1e-5f);
     }
 }
 
 TEST(GameProjectileHelper, PositionAndVelocityAhead) {
     ExpectVec(ProjectileHelper::ComputePositionAtTimeAhead({1, 2, 3}, {2, 10, -1}, -10.0f, 2.0f), {5, 2, 1});
-    ExpectVec(ProjectileHelper::ComputePositionAtTimeAhead({1, 2, 3}, {0, 0, 0}, -10.0f, 0.5f), {1, 0.75f, 3});
+    ExpectVec(ProjectileHelper::ComputePositionAtTimeAhead({1, 2, 3}, {0, 0, 0}, -10.0f, 0.5f),
+              {1, 0.75f, 3});
     // The position plays no part in the velocity.
-    ExpectVec(ProjectileHelper::ComputeVelocityAtTimeAhead({1, 2, 3}, {2, 10, -1}, -10.0f, 2.0f), {2, -10, -1});
-    ExpectVec(ProjectileHelper::ComputeVelocityAtTimeAhead({-50, 9, 0}, {2, 10, -1}, -10.0f, 2.0f), {2, -10, -1});
+    ExpectVec(ProjectileHelper::ComputeVelocityAtTimeAhead({1, 2, 3}, {2, 10, -1}, -10.0f, 2.0f),
+              {2, -10, -1});
+    ExpectVec(ProjectileHelper::ComputeVelocityAtTimeAhead({-50, 9, 0}, {2, 10, -1}, -10.0f, 2.0f),
+              {2, -10, -1});
 }
 
 TEST(GameProjectileHelper, VelocityToHitTargetAtTimeArrivesOnTime) {
@@ -171,7 +195,8 @@ TEST(GameProjectileHelper, VelocityToHitTargetAtTimeArrivesOnTime) {
     };
     for (const Case& c : cases) {
         eng::log::Capture log;
-        const glm::vec3 v = ProjectileHelper::ComputeVelocityToHitTargetAtTime(c.start, c.target, -10.0f, c.t);
+        const glm::vec3 v =
+            ProjectileHelper::ComputeVelocityToHitTargetAtTime(c.start, c.target, -10.0f, c.t);
         ExpectVec(v, c.velocity);
         ExpectVec(ProjectileHelper::ComputePositionAtTimeAhead(c.start, v, -10.0f, c.t), c.target, 1e-4f);
         EXPECT_TRUE(log.Lines().empty());
@@ -181,7 +206,8 @@ TEST(GameProjectileHelper, VelocityToHitTargetAtTimeArrivesOnTime) {
 TEST(GameProjectileHelper, NonPositiveTimeIsLoggedAndComputedOn) {
     {
         eng::log::Capture log;
-        const glm::vec3 v = ProjectileHelper::ComputeVelocityToHitTargetAtTime({0, 0, 0}, {6, 0, 8}, -10.0f, -1.0f);
+        const glm::vec3 v =
+            ProjectileHelper::ComputeVelocityToHitTargetAtTime({0, 0, 0}, {6, 0, 8}, -10.0f, -1.0f);
         ExpectVec(v, {-6, -5, -8});
         EXPECT_EQ(log.Texts(eng::log::Level::Error), std::vector<std::string>{kInvalidTime});
         EXPECT_EQ(log.Lines().size(), 1u);
@@ -222,9 +248,9 @@ TEST(GameProjectileHelper, GravityForSpeedAndElevation) {
         {10, -5, kPi / 4, 10, -15.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(
-            ProjectileHelper::ComputeGravityToReachTargetWithSpeedAndElevation(c.distance, c.height, c.elevation, c.speed),
-            c.gravity, 1e-4f);
+        EXPECT_NEAR(ProjectileHelper::ComputeGravityToReachTargetWithSpeedAndElevation(c.distance, c.height,
+                                                                                       c.elevation, c.speed),
+                    c.gravity, 1e-4f);
     }
 }
 
@@ -240,7 +266,7 @@ TEST(GameProjectileHelper, SpeedToReachTargetWithElevation) {
         {{10, 0, 0}, kPi / 4, kG, true, 9.9045444f},
         {{6, 5, 8}, kPi / 4, kG, true, 14.007141f},
         {{10, 11, 0}, kPi / 4, kG, false, 0.0f},  // above the launch line
-        {{10, 0, 0}, -0.2f, kG, false, 0.0f},  // a downward shot never climbs back
+        {{10, 0, 0}, -0.2f, kG, false, 0.0f},     // a downward shot never climbs back
         {{10, -5, 0}, -0.2f, kG, true, 13.10611f},
         // Straight up: only targets on the vertical line, at the speed that peaks there.
         {{0, 5, 0}, up, -10.0f, true, 10.0f},
@@ -249,11 +275,12 @@ TEST(GameProjectileHelper, SpeedToReachTargetWithElevation) {
         {{1, 5, 0}, up, -10.0f, false, 0.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.target.x << "," << c.target.y << "," << c.target.z << " e " << c.elevation);
+        SCOPED_TRACE(testing::Message()
+                     << c.target.x << "," << c.target.y << "," << c.target.z << " e " << c.elevation);
         const glm::vec3 start(2, 1, -3);
         float speed = 99.0f;
-        EXPECT_EQ(ProjectileHelper::ComputeSpeedToReachTargetWithElevation(start, start + c.target, c.elevation, c.g,
-                                                                            speed),
+        EXPECT_EQ(ProjectileHelper::ComputeSpeedToReachTargetWithElevation(start, start + c.target,
+                                                                           c.elevation, c.g, speed),
                   c.reachable);
         EXPECT_NEAR(speed, c.speed, 1e-4f * (1 + c.speed));
     }
@@ -266,17 +293,16 @@ TEST(GameProjectileHelper, SpeedToReachFlatRangeWithElevation) {
         float speed;
     };
     const std::vector<Case> cases = {
-        {kPi / 4, 10, kG, true, 9.9045444f},
-        {kPi / 6, 10, -10.0f, true, 10.745699f},
-        {0.0f, 10, kG, false, 0.0f},
-        {-0.3f, 10, kG, false, 0.0f},
+        {kPi / 4, 10, kG, true, 9.9045444f}, {kPi / 6, 10, -10.0f, true, 10.745699f},
+        {0.0f, 10, kG, false, 0.0f},         {-0.3f, 10, kG, false, 0.0f},
         {kPi / 4, -10, kG, false, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.elevation << " " << c.range);
         float speed = 99.0f;
-        EXPECT_EQ(ProjectileHelper::ComputeSpeedToReachFlatRangeWithElevation(c.elevation, c.range, c.g, speed),
-                  c.reachable);
+        EXPECT_EQ(
+            ProjectileHelper::ComputeSpeedToReachFlatRangeWithElevation(c.elevation, c.range, c.g, speed),
+            c.reachable);
         EXPECT_NEAR(speed, c.speed, 1e-5f * (1 + c.speed));
     }
 }
@@ -296,7 +322,8 @@ TEST(GameProjectileHelper, ElevationToHitTargetWithSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.height << " smaller " << c.smaller);
         float angle = 99.0f;
-        EXPECT_EQ(ProjectileHelper::ComputeElevationToHitTargetWithSpeed(c.height, 10, kG, 10.002138f, c.smaller, angle),
+        EXPECT_EQ(ProjectileHelper::ComputeElevationToHitTargetWithSpeed(c.height, 10, kG, 10.002138f,
+                                                                         c.smaller, angle),
                   c.reachable);
         EXPECT_NEAR(angle, c.angle, 1e-5f);
     }
