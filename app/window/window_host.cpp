@@ -135,8 +135,9 @@ void WindowHost::Close() {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (ownsSdl_) {
+        // Video is counted per user; another open host keeps it.
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
+        if (SDL_WasInit(0) == 0) SDL_Quit();
     }
     ownsSdl_ = false;
     mouseButtons_ = 0;

@@ -19,12 +19,14 @@
 #include "tests/support/frame_fixture.h"
 
 #include <SDL2/SDL.h>
+#include <stb_image.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -161,6 +163,38 @@ TEST_F(WindowPixels, CubeLabelAndHalfFilledImage) {
     EXPECT_FALSE(isBlue(At(none, int(kImageRect.x + kImageRect.width * 0.1f), row)));
 }
 
+TEST_F(WindowPixels, FillMethodsCoverTheirShareOfTheImage) {
+    BuildScene();
+    struct Case {
+        const char* name;
+        eng::ui::FillMethod method;
+        float amount;
+        // Which quarters of the image are filled: top left, top right, bottom left, bottom right.
+        bool quarters[4];
+    };
+    const Case cases[] = {
+        {"horizontal half", eng::ui::FillMethod::Horizontal, 0.5f, {true, false, true, false}},
+        {"radial half: clockwise from the top", eng::ui::FillMethod::Radial, 0.5f, {false, true, false, true}},
+        {"radial quarter", eng::ui::FillMethod::Radial, 0.25f, {false, true, false, false}},
+        {"radial three quarters", eng::ui::FillMethod::Radial, 0.75f, {false, true, true, true}},
+        {"no fill method ignores the amount", eng::ui::FillMethod::None, 0.25f, {true, true, true, true}},
+    };
+    auto isBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 80 && c[1] < 110; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        image->fillMethod = c.method;
+        image->SetFillAmount(c.amount);
+        const Pixels p = Draw();
+        const float qx[] = {0.3f, 0.7f, 0.3f, 0.7f};
+        const float qy[] = {0.75f, 0.75f, 0.25f, 0.25f};
+        for (int q = 0; q < 4; ++q) {
+            const int x = int(kImageRect.x + kImageRect.width * qx[q]);
+            const int y = int(kImageRect.y + kImageRect.height * qy[q]);
+            EXPECT_EQ(isBlue(At(p, x, y)), c.quarters[q]) << "quarter " << q;
+        }
+    }
+}
+
 TEST_F(WindowPixels, FlashLayerDrawsWhiteAndMeshEditsReachTheScreen) {
     BuildScene();
     eng::SceneObject* cube = world().FindObjectByName("Cube");
@@ -235,6 +269,56 @@ TEST_F(WindowPixels, PopupsRiseAndFadeViewsHideAndIdleButtonsDim) {
     const int dimmed = countIn(Draw(), middle, [](const uint8_t* c) { return c[2] > 180; });
     EXPECT_EQ(bright, 400);
     EXPECT_EQ(dimmed, 0);
+}
+
+TEST_F(WindowPixels, RunWindowRunsTheFramesAndWritesTheLastAsPng) {
+    BuildScene();
+    const std::string path = ::testing::TempDir() + "window_pixels_shot.png";
+    std::remove(path.c_str());
+    WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    options.frames = 3;
+    options.fixedDt = 0.05f;
+    options.screenshot = path;
+    const int64_t before = frame();
+    const double start = world().GetTime().Time();
+    ASSERT_EQ(RunWindow(world(), options), 0);
+    EXPECT_EQ(frame(), before + 3);
+    EXPECT_NEAR(world().GetTime().Time(), start + 3.0 * double(0.05f), 1e-9) << "fixed steps, not the clock";
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(png, nullptr) << path;
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    // Rows run top first: the label's white near the top, the cube's red in the middle.
+    auto px = [&](int x, int yFromTop) { return png + (std::size_t(yFromTop) * std::size_t(w) + std::size_t(x)) * 4; };
+    EXPECT_GT(px(kWidth / 2, kHeight / 2)[0], 120);
+    EXPECT_LT(px(kWidth / 2, kHeight / 2)[1], 60);
+    const uint8_t* sky = px(5, 5);
+    EXPECT_GT(sky[2], sky[0]);
+    const uint8_t* bar = px(int(kImageRect.x + 20), kHeight - int(kImageRect.y + kImageRect.height / 2));
+    EXPECT_GT(bar[2], 180);
+    stbi_image_free(png);
+    std::remove(path.c_str());
+
+    options.screenshot = "/nonexistent-folder/shot.png";
+    EXPECT_EQ(RunWindow(world(), options), 1) << "a screenshot that cannot be written fails the run";
+}
+
+TEST_F(WindowPixels, ResizingTheWindowResizesTheScreen) {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 300, 500);
+    EXPECT_TRUE(host.PumpEvents(world()));
+    auto& screen = world().GetModule<eng::Screen>();
+    EXPECT_EQ(screen.Width(), 300);
+    EXPECT_EQ(screen.Height(), 500);
+    const Pixels p = Draw();
+    EXPECT_EQ(p.width, 300);
+    EXPECT_EQ(p.height, 500);
 }
 
 TEST_F(WindowPixels, MouseAndTouchBecomeFingersFromTheBottomLeft) {
