@@ -5,6 +5,7 @@
 //   --boxes N      a field of N boxes under the main camera, to time the drawing
 //   --frames N     frames to run (default 60), --size WxH (default 720x1280)
 //   --out PATH     write the last frame as PNG
+//   --show         run through RunWindow in a visible window (real clock) instead
 // Time per frame is reported for the drawing alone (the GL work finished).
 
 #include "app/window/window_host.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     std::string scene;
     std::string out;
     bool game = false;
+    bool show = false;
     int boxes = 0;
     int frames = 60;
     int width = 720;
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
         if (arg == "--scene") scene = next();
         else if (arg == "--game") game = true;
+        else if (arg == "--show") show = true;
         else if (arg == "--boxes") boxes = std::atoi(next().c_str());
         else if (arg == "--frames") frames = std::atoi(next().c_str());
         else if (arg == "--out") out = next();
@@ -174,6 +177,16 @@ int main(int argc, char** argv) {
     } else {
         world->Scenes().CreateScene("Boxes");
         BuildBoxes(*world, boxes > 0 ? boxes : 2000);
+    }
+
+    if (show) {
+        host.Close();
+        app::window::WindowOptions visible;
+        visible.width = width;
+        visible.height = height;
+        visible.frames = frames;
+        visible.screenshot = out;
+        return app::window::RunWindow(*world, visible);
     }
 
     std::vector<double> times;
