@@ -166,7 +166,11 @@ const TextureCache::Texture* TextureCache::Get(const eng::ui::Sprite& sprite) {
     namespace fs = std::filesystem;
     const std::string root = eng::AppContext::Get().AssetsRoot();
     std::string path;
-    for (const std::string& candidate : {root + "/images/" + sprite.image, root + "/" + sprite.image}) {
+    // A name without an extension may name a PNG.
+    const bool bare = std::filesystem::path(sprite.image).extension().empty();
+    std::vector<std::string> candidates{root + "/images/" + sprite.image, root + "/" + sprite.image};
+    if (bare) candidates.insert(candidates.begin() + 1, root + "/images/" + sprite.image + ".png");
+    for (const std::string& candidate : candidates) {
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) {
             path = candidate;

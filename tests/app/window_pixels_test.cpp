@@ -271,6 +271,60 @@ TEST_F(WindowPixels, PopupsRiseAndFadeViewsHideAndIdleButtonsDim) {
     EXPECT_EQ(dimmed, 0);
 }
 
+TEST_F(WindowPixels, ViewTransitionsMoveTheirElementsHalfWay) {
+    BuildScene();
+    image->SetFillAmount(1.0f);
+    eng::SceneObject* viewObject = Create("Panel");
+    auto* view = viewObject->AddComponent<eng::ui::View>();
+    image->Object().GetTransform().SetParent(&viewObject->GetTransform());
+    auto isBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 80 && c[1] < 110; };
+    const int row = int(kImageRect.y + kImageRect.height / 2);
+
+    using T = eng::ui::ViewTransition;
+    struct Case {
+        const char* name;
+        bool showing;  // else hiding
+        T transition;
+        glm::ivec2 offset;  // where the image's left end is drawn half way, from where it rests
+    };
+    const Case cases[] = {
+        {"hiding, no transition", false, T::None, {0, 0}},
+        {"hiding, slide right", false, T::SlideRight, {kWidth / 2, 0}},
+        {"hiding, slide left", false, T::SlideLeft, {-kWidth / 2, 0}},
+        {"hiding, slide up", false, T::SlideUp, {0, kHeight / 2}},
+        {"showing, slide down: comes in from above", true, T::SlideDown, {0, kHeight / 2}},
+        {"showing, slide left: comes in from the right", true, T::SlideLeft, {kWidth / 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->showTransition = view->hideTransition = c.transition;
+        view->timing.showDuration = view->timing.hideDuration = 1.0f;
+        if (c.showing) {
+            view->timing.hideDuration = 0.01f;
+            view->Hide();
+            Step(2);
+            ASSERT_TRUE(view->IsHidden());
+            view->Show();
+        } else {
+            view->Hide();
+        }
+        for (int i = 0; i < 29; ++i) Step();
+        ASSERT_NEAR(view->Progress(), 0.5f, 0.02f);
+        const Pixels p = Draw();
+        // A point of the image that stays on the screen when moved.
+        const int rest = int(kImageRect.x) + (c.offset.x < 0 ? 260 : 20);
+        EXPECT_TRUE(isBlue(At(p, rest + c.offset.x, row + c.offset.y)))
+            << "moved by " << c.offset.x << ", " << c.offset.y;
+        if (c.offset != glm::ivec2(0)) {
+            EXPECT_FALSE(isBlue(At(p, rest, row))) << "no longer where it rests";
+        }
+        // Back to fully shown for the next case.
+        view->timing.showDuration = 0.01f;
+        view->Show();
+        ASSERT_TRUE(StepUntil([&] { return view->IsVisible(); }, 120));
+    }
+}
+
 TEST_F(WindowPixels, RunWindowRunsTheFramesAndWritesTheLastAsPng) {
     BuildScene();
     const std::string path = ::testing::TempDir() + "window_pixels_shot.png";
