@@ -434,7 +434,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         }
         if (!scripted && demoClicked && phase == Phase::CollectEnded) {
             countdownEndedAt = world->GetTime().FrameCount();
-            report(fmt::format("frame {}: the countdown has ended after {:.2f} s of play", *countdownEndedAt,
+            report(fmt::format("frame {}: the countdown has ended at {:.2f} s of game time", *countdownEndedAt,
                                world->GetTime().Time()));
             break;
         }

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/app_context.h"
+#include "engine/log/log.h"
+#include "engine/save/save_file.h"
+#include "game/app/game_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("holearmy-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        save = (dir / "save.db").string();
+    }
+    void TearDown() override {
+        eng::AppContext::ResetForTests();
+        eng::save::SetSavePath({});
+        fs::remove_all(dir);
+    }
+
+    // One run of the game as the command line gives it, in a fresh process context.
+    int Run(std::vector<std::string> args, std::string& out, std::string& err) {
+        eng::AppContext::ResetForTests();
+        eng::log::SetConsoleEnabled(false);
+        game::RunParse parsed = game::ParseRunArguments(args);
+        EXPECT_TRUE(parsed.options) << parsed.error;
+        if (!parsed.options) return 2;
+        std::ostringstream o, e;
+        const int code = game::RunGame(*parsed.options, o, e);
+        eng::AppContext::ResetForTests();  // closes the save file as a process exit would
+        eng::log::SetConsoleEnabled(true);
+        out = o.str();
+        err = e.str();
+        return code;
+    }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // The lines' texts after the frame number, for the ones of the given kinds.
+    static std::vector<std::string> Trace(const std::string& text, std::initializer_list<const char*> kinds) {
+        std::vector<std::string> out;
+        for (const std::string& line : Lines(text)) {
+            const auto space = line.find(' ');
+            if (space == std::string::npos || line.find_first_not_of("0123456789") != space) continue;
+            const std::string rest = line.substr(space + 1);
+            for (const char* kind : kinds)
+                if (rest.rfind(std::string(kind) + " ", 0) == 0) out.push_back(rest);
+        }
+        return out;
+    }
+
+    fs::path dir;
+    std::string save;
+};
+
+TEST_F(GameE2E, TraceDemoGoesFromLoadingToTheEndOfTheCountdown) {
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--trace", "--save", save, "--seed", "7"}, out, err), 0) << err;
+    EXPECT_EQ(Trace(out, {"state", "phase", "save"}),
+              (std::vector<std::string>{"state Initializing", "phase None", "state LoadingLevel",
+                                        "state LevelLoadingComplete", "save Money 0", "save LevelIndex 1",
+                                        "save HoleSpeedLevel 0", "save HoleSizeLevel 0", "save CollectPhaseTimeLevel 0",
+                                        "state MainMenu", "state InGame", "phase Collect", "phase CollectEnded"}));
+    EXPECT_EQ(Trace(out, {"log error"}), std::vector<std::string>{}) << out;
+    EXPECT_NE(out.find("demo: frame"), std::string::npos);
+    EXPECT_NE(out.find("the countdown has ended at"), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(save));
+    if (std::getenv("HA_E2E_SHOW")) std::cout << out;
+}
+
+TEST_F(GameE2E, SecondRunStartsFromWhatTheFirstSaved) {
+    {
+        eng::save::SaveFile file(save);
+        file.Store().SaveInt("Money", 500);
+        file.Store().SaveInt("LevelIndex", 2);
+    }
+    const std::string input = (dir / "input.txt").string();
+    std::ofstream(input) << "{\"frame\": 10, \"click\": \"SpeedUpgrade\"}\n";
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--trace", "--save", save, "--input", input, "--frames", "20"}, out, err), 0) << err;
+    EXPECT_EQ(Trace(out, {"save"}),
+              (std::vector<std::string>{"save Money 500", "save LevelIndex 2", "save HoleSpeedLevel 0",
+                                        "save HoleSizeLevel 0", "save CollectPhaseTimeLevel 0", "save Money 400",
+                                        "save LevelIndex 2", "save HoleSpeedLevel 0.1", "save HoleSizeLevel 0",
+                                        "save CollectPhaseTimeLevel 0"}));
+
+    ASSERT_EQ(Run({"--headless", "--trace", "--save", save}, out, err), 0) << err;
+    const auto saves = Trace(out, {"save"});
+    ASSERT_GE(saves.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(saves.begin(), saves.begin() + 5),
+              (std::vector<std::string>{"save Money 400", "save LevelIndex 2", "save HoleSpeedLevel 0.1",
+                                        "save HoleSizeLevel 0", "save CollectPhaseTimeLevel 0"}));
+    EXPECT_NE(out.find("the main menu shows in \"Level02\""), std::string::npos) << out;
+}
+
+TEST_F(GameE2E, BadInputFileIsRefusedNamingItsLine) {
+    const std::string input = (dir / "bad.txt").string();
+    std::ofstream(input) << "{\"frame\": 10, \"click\": \"TapToPlay\"}\n{\"frame\": \"soon\"}\n";
+    std::string out, err;
+    EXPECT_EQ(Run({"--headless", "--input", input}, out, err), 2);
+    EXPECT_NE(err.find(input + ":2: \"frame\""), std::string::npos) << err;
+}
+
+#ifdef HA_GAME_EXECUTABLE
+TEST_F(GameE2E, ExecutableRefusesWrongArgumentsWithCodeTwo) {
+    const std::string command = std::string(HA_GAME_EXECUTABLE) + " --frames lots 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find("--frames: \"lots\""), std::string::npos) << output;
+}
+#endif
+
+}  // namespace
