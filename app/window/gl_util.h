@@ -19,9 +19,12 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
     ~RenderTarget() { Release(); }
 
-    // (Re)creates the target when the size changed; false with a message
-    // when the driver refuses the framebuffer.
-    bool Resize(int width, int height, std::string* error);
+    // (Re)creates the target when the size or sample count changed; false
+    // with a message when the driver refuses the framebuffer. More than one
+    // sample makes a multisampled target (resolve it with ResolveInto).
+    bool Resize(int width, int height, std::string* error, int samples = 1);
+    // Copies (and resolves) the colour into another target of the same size.
+    void ResolveInto(const RenderTarget& other) const;
     void Bind() const;
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -31,9 +34,11 @@ public:
 private:
     GLuint fbo_ = 0;
     GLuint color_ = 0;
+    GLuint colorBuffer_ = 0;
     GLuint depth_ = 0;
     int width_ = 0;
     int height_ = 0;
+    int samples_ = 1;
 };
 
 }  // namespace app::window

@@ -61,9 +61,32 @@ void main() {
     outColor = vec4(mix(min(lit, vec3(1.0)), uSky, fog), vColor.a);
 })";
 
+// The sky: a full-screen triangle shaded from the horizon colour at the
+// bottom to a deeper blue at the top.
+const char* kSkyVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+})";
+
+const char* kSkyFragment = R"(#version 330 core
+uniform vec3 uHorizon;
+uniform float uHeight;
+out vec4 outColor;
+void main() {
+    float t = clamp(gl_FragCoord.y / uHeight, 0.0, 1.0);
+    vec3 top = vec3(0.30, 0.56, 0.90);
+    outColor = vec4(mix(uHorizon, top, smoothstep(0.25, 1.0, t)), 1.0);
+})";
+
 }  // namespace
 
 bool SceneDrawer::Init(std::string* error) {
+    skyProgram_ = MakeProgram(kSkyVertex, kSkyFragment, error);
+    if (!skyProgram_) return false;
+    skyHorizonLoc_ = glGetUniformLocation(skyProgram_, "uHorizon");
+    skyHeightLoc_ = glGetUniformLocation(skyProgram_, "uHeight");
+    glGenVertexArrays(1, &skyVao_);
     program_ = MakeProgram(kVertex, kFragment, error);
     if (!program_) return false;
     viewProjLoc_ = glGetUniformLocation(program_, "uViewProj");
@@ -79,7 +102,9 @@ void SceneDrawer::Shutdown() {
     meshes_.clear();
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
-    instanceVbo_ = program_ = 0;
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    instanceVbo_ = program_ = skyProgram_ = skyVao_ = 0;
 }
 
 void SceneDrawer::Release(GpuMesh& gpu) {
@@ -203,6 +228,14 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    glUniform3fv(skyHorizonLoc_, 1, glm::value_ptr(kSkyColor));
+    glUniform1f(skyHeightLoc_, float(height));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
 
     eng::render::Camera* camera = eng::render::Camera::Main(world);
     if (!camera) return;

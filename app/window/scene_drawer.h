@@ -45,7 +45,8 @@ public:
     void Draw(eng::World& world, const eng::render::DrawList& list, int width, int height);
     const SceneStats& Stats() const { return stats_; }
 
-    static constexpr glm::vec3 kSkyColor{0.55f, 0.78f, 0.95f};
+    // The sky at the horizon, which distant things fade to.
+    static constexpr glm::vec3 kSkyColor{0.66f, 0.84f, 0.97f};
 
 private:
     struct GpuMesh {
@@ -75,6 +76,10 @@ private:
     void DrawBatches(std::vector<Item>& items, bool sortByMesh);
 
     GLuint program_ = 0;
+    GLuint skyProgram_ = 0;
+    GLuint skyVao_ = 0;
+    GLint skyHorizonLoc_ = -1;
+    GLint skyHeightLoc_ = -1;
     GLuint instanceVbo_ = 0;
     GLint viewProjLoc_ = -1;
     GLint lightDirLoc_ = -1;

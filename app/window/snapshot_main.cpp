@@ -5,6 +5,7 @@
 //   --boxes N      a field of N boxes under the main camera, to time the drawing
 //   --frames N     frames to run (default 60), --size WxH (default 720x1280)
 //   --out PATH     write the last frame as PNG
+//   --samples N    multisampling (default 1)
 //   --show         run through RunWindow in a visible window (real clock) instead
 // Time per frame is reported for the drawing alone (the GL work finished).
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     std::string out;
     bool game = false;
     bool show = false;
+    int samples = 1;
     int boxes = 0;
     int frames = 60;
     int width = 720;
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
         if (arg == "--scene") scene = next();
         else if (arg == "--game") game = true;
         else if (arg == "--show") show = true;
+        else if (arg == "--samples") samples = std::atoi(next().c_str());
         else if (arg == "--boxes") boxes = std::atoi(next().c_str());
         else if (arg == "--frames") frames = std::atoi(next().c_str());
         else if (arg == "--out") out = next();
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
     options.width = width;
     options.height = height;
     options.hidden = true;
+    options.samples = samples;
     app::window::WindowHost host;
     std::string error;
     if (!host.Open(options, &error)) {
@@ -186,6 +190,7 @@ int main(int argc, char** argv) {
         visible.height = height;
         visible.frames = frames;
         visible.screenshot = out;
+        visible.samples = samples;
         return app::window::RunWindow(*world, visible);
     }
 

@@ -114,6 +114,13 @@ bool WindowHost::Open(const WindowOptions& options, std::string* error) {
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     std::string message;
     if (!target_.Resize(width_, height_, &message)) return fail(message);
+    if (options.samples > 1) {
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        options_.samples = std::min(options.samples, int(most));
+        if (options_.samples > 1 && !multisample_.Resize(width_, height_, &message, options_.samples))
+            return fail(message);
+    }
     if (!scene_.Init(&message)) return fail("scene shaders: " + message);
     std::string warning;
     if (!imgui_.Init(&message, &warning)) return fail("UI shaders: " + message);
@@ -129,6 +136,7 @@ void WindowHost::Close() {
         imgui_.Shutdown();
         scene_.Shutdown();
         target_.Release();
+        multisample_.Release();
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
     }
@@ -248,12 +256,18 @@ void WindowHost::Render(eng::World& world, float dt) {
         eng::log::Error("Window: {}", error);
         return;
     }
-    target_.Bind();
+    const bool multisampled = options_.samples > 1;
+    if (multisampled && !multisample_.Resize(width_, height_, &error, options_.samples)) {
+        eng::log::Error("Window: {}", error);
+        return;
+    }
+    (multisampled ? multisample_ : target_).Bind();
     const eng::render::DrawList scene = eng::render::CollectDrawList(world);
     scene_.Draw(world, scene, width_, height_);
     imgui_.BeginFrame(width_, height_, dt);
     ui_->Draw(world, scene, imgui_.DrawList(), width_, height_);
     imgui_.EndFrame(width_, height_);
+    if (multisampled) multisample_.ResolveInto(target_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -38,6 +38,7 @@ struct WindowOptions {
     std::string screenshot;    // write the last frame here as PNG
     bool hidden = false;       // no visible window (screenshots, tests)
     bool vsync = true;
+    int samples = 1;           // multisampling of the drawn frame (4 smooths edges; costs draw time)
     std::string title = "holearmy";
 };
 
@@ -113,7 +114,8 @@ private:
     bool ownsSdl_ = false;
     int width_ = 0;
     int height_ = 0;
-    RenderTarget target_;
+    RenderTarget target_;       // what is shown and read back
+    RenderTarget multisample_;  // drawn into first when samples > 1
     SceneDrawer scene_;
     ImGuiLayer imgui_;
     std::unique_ptr<UiDrawer> ui_;
