@@ -163,6 +163,24 @@ TEST_F(WindowPixels, CubeLabelAndHalfFilledImage) {
     EXPECT_FALSE(isBlue(At(none, int(kImageRect.x + kImageRect.width * 0.1f), row)));
 }
 
+TEST_F(WindowPixels, MultisampledFramesResolveToTheSamePicture) {
+    WindowOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    options.samples = 4;
+    std::string error;
+    ASSERT_TRUE(host.Open(options, &error)) << error;
+    BuildScene();
+    const Pixels p = Draw();
+    const uint8_t* centre = At(p, kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre[0], 120);
+    EXPECT_LT(centre[1], 60);
+    const int row = int(kImageRect.y + kImageRect.height / 2);
+    EXPECT_GT(At(p, int(kImageRect.x + kImageRect.width * 0.25f), row)[2], 180);
+    EXPECT_LT(At(p, int(kImageRect.x + kImageRect.width * 0.75f), row)[2], 180);
+}
+
 TEST_F(WindowPixels, FillMethodsCoverTheirShareOfTheImage) {
     BuildScene();
     struct Case {
