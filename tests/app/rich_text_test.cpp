@@ -17,12 +17,25 @@ std::string Describe(const std::vector<TextRun>& runs) {
             out += '|';
             continue;
         }
-        out += r.sprite >= 0 ? "S" + std::to_string(r.sprite) : "[" + r.text + "]";
+        if (r.sprite >= 0) {
+            out += 'S';
+            out += std::to_string(r.sprite);
+        } else {
+            out += '[';
+            out += r.text;
+            out += ']';
+        }
         if (r.bold) out += 'b';
         if (r.italic) out += 'i';
         if (r.color) out += 'c';
-        if (r.absoluteSize > 0.0f) out += "@" + std::to_string(int(r.absoluteSize));
-        if (r.sizeScale != 1.0f) out += "x" + std::to_string(int(r.sizeScale * 100.0f));
+        if (r.absoluteSize > 0.0f) {
+            out += '@';
+            out += std::to_string(int(r.absoluteSize));
+        }
+        if (r.sizeScale != 1.0f) {
+            out += 'x';
+            out += std::to_string(int(r.sizeScale * 100.0f));
+        }
     }
     return out;
 }
