@@ -1,3 +1,3 @@
-#include "app/runner.h"
+#include "game/app/game_runner.h"
 
-int main(int argc, char** argv) { return app::Main(argc, argv); }
+int main(int argc, char** argv) { return game::RunGameMain(argc, argv); }

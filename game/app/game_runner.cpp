@@ -17,6 +17,7 @@
 #include "engine/core/app_context.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/input/screen.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
 #include "engine/random/random.h"
@@ -311,6 +312,8 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
 
     world = std::make_unique<eng::World>();
     worldView = world.get();
+    // The screen the scenes are laid out for; scripted fingers are in its pixels.
+    world->GetModule<eng::Screen>().SetSize(720, 1280);
     if (!eng::assets::SetUpScenes(*world)) {
         err << "holearmy: cannot start: the build list " << context.AssetsRoot() << "/build.json did not load (see the log)\n";
         return 1;

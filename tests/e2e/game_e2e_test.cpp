@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -110,6 +111,23 @@ TEST_F(GameE2E, SecondRunStartsFromWhatTheFirstSaved) {
               (std::vector<std::string>{"save Money 400", "save LevelIndex 2", "save HoleSpeedLevel 0.1",
                                         "save HoleSizeLevel 0", "save CollectPhaseTimeLevel 0"}));
     EXPECT_NE(out.find("the main menu shows in \"Level02\""), std::string::npos) << out;
+}
+
+TEST_F(GameE2E, ScriptedFingerTapsToPlayAndALaterClickFindsTheMenuGone) {
+    const std::string input = (dir / "tap.txt").string();
+    // The button's centre on the 720 x 1280 screen, origin bottom left.
+    std::ofstream(input) << "{\"frame\": 10, \"finger\": \"down\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
+                            "{\"frame\": 11, \"finger\": \"up\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
+                            "{\"frame\": 12, \"click\": \"TapToPlay\"}\n";
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--trace", "--save", save, "--input", input, "--frames", "15"}, out, err), 0) << err;
+    const auto lines = Lines(out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "11 state InGame"), lines.end()) << out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "11 phase Collect"), lines.end()) << out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "12 log warning input: click \"TapToPlay\": no active object of that name"),
+              lines.end())
+        << out;
 }
 
 TEST_F(GameE2E, BadInputFileIsRefusedNamingItsLine) {
