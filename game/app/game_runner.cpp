@@ -446,9 +446,11 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         report(fmt::format("stopped after {} frames before the countdown ended (state {}, phase {})", ran,
                            eng::text::EnumName(state), eng::text::EnumName(phase)));
     }
-    out << fmt::format("Ran {} frames ({:.2f} s of game time) in \"{}\"; state {}, phase {}\n", ran,
+    const int exceptions = world->ExceptionCount();
+    out << fmt::format("Ran {} frames ({:.2f} s of game time) in \"{}\"; state {}, phase {}{}\n", ran,
                        world->GetTime().Time(), world->Scenes().ActiveSceneName(), eng::text::EnumName(state),
-                       eng::text::EnumName(phase));
+                       eng::text::EnumName(phase),
+                       exceptions > 0 ? fmt::format("; {} exceptions were logged", exceptions) : std::string());
     for (auto& s : subscriptions) s->Dispose();
     inputSystem->Dispose();
     return 0;

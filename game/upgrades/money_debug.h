@@ -6,7 +6,8 @@
 namespace game {
 
 class MoneyDebug : public eng::Component {
-public:
+private:
+    // For a debugger's call; no code calls it.
     void GiveMoney(int amount);
 };
 
