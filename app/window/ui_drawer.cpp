@@ -55,8 +55,8 @@ float Hash01(uint64_t a, uint64_t b) {
 ViewEffect EffectOf(const eng::SceneObject& object, int width, int height) {
     ViewEffect effect;
     for (const eng::Transform* t = &object.GetTransform(); t; t = t->Parent()) {
-        const eng::SceneObject& o = t->Object();
-        for (eng::ui::View* view : const_cast<eng::SceneObject&>(o).GetComponents<eng::ui::View>()) {
+        eng::SceneObject& o = t->Object();
+        for (eng::ui::View* view : o.GetComponents<eng::ui::View>()) {
             if (!view->IsActiveAndEnabled()) continue;
             if (view->IsHidden()) {
                 effect.hidden = true;
@@ -82,7 +82,7 @@ ViewEffect EffectOf(const eng::SceneObject& object, int width, int height) {
             // Showing moves into place along the direction; hiding moves on out along it.
             if (extent > 0.0f) o2 = direction * (1.0f - p) * extent * (hiding ? 1.0f : -1.0f);
             glm::vec2 centre(float(width) * 0.5f, float(height) * 0.5f);
-            if (auto* rect = const_cast<eng::SceneObject&>(o).GetComponent<eng::ui::RectTransform>()) {
+            if (auto* rect = o.GetComponent<eng::ui::RectTransform>()) {
                 const eng::PixelRect r = rect->ScreenRect();
                 centre = {r.x + r.width * 0.5f, float(height) - (r.y + r.height * 0.5f)};
             }

@@ -235,7 +235,7 @@ TEST_F(WindowPixels, FlashLayerDrawsWhiteAndMeshEditsReachTheScreen) {
     EXPECT_LT(after[0], 120) << "no longer the cube's red";
 }
 
-TEST_F(WindowPixels, PopupsRiseAndFadeViewsHideAndIdleButtonsDim) {
+TEST_F(WindowPixels, PopupsParticlesViewFadesAndIdleButtons) {
     BuildScene();
     auto countIn = [](const Pixels& p, eng::PixelRect r, auto match) {
         int n = 0;
@@ -261,6 +261,21 @@ TEST_F(WindowPixels, PopupsRiseAndFadeViewsHideAndIdleButtonsDim) {
     for (int i = 0; i < 40; ++i) Step();
     const Pixels gone = Draw();
     EXPECT_EQ(countIn(gone, popupBox(style.rise), yellow), 0) << "faded out after its lifetime";
+
+    // A particle burst shows around its object and is gone once it ended.
+    eng::SceneObject* sparks = Create("Sparks");
+    sparks->GetTransform().SetPosition({-0.8f, 1.6f, -1.0f});
+    auto* effect = sparks->AddComponent<eng::render::ParticleEffect>();
+    effect->color = {1.0f, 0.0f, 1.0f, 1.0f};
+    effect->count = 40;
+    effect->duration = 0.5f;
+    effect->Play();
+    auto magenta = [](const uint8_t* c) { return c[0] > 150 && c[2] > 150 && c[1] < 80; };
+    const glm::vec3 at = camera->WorldToScreenPoint({-0.8f, 1.6f, -1.0f});
+    const eng::PixelRect around{at.x - 80.0f, at.y - 80.0f, 160.0f, 160.0f};
+    EXPECT_GT(countIn(Draw(), around, magenta), 30);
+    for (int i = 0; i < 40; ++i) Step();
+    EXPECT_EQ(countIn(Draw(), around, magenta), 0);
 
     // The label sits in a view that fades out.
     eng::SceneObject* viewObject = Create("Menu");
