@@ -327,6 +327,8 @@ TEST_F(WindowPixels, ViewTransitionsMoveTheirElementsHalfWay) {
         {"hiding, slide up", false, T::SlideUp, {0, kHeight / 2}},
         {"showing, slide down: comes in from above", true, T::SlideDown, {0, kHeight / 2}},
         {"showing, slide left: comes in from the right", true, T::SlideLeft, {kWidth / 2, 0}},
+        // Half size about the view's centre (the screen's, as the view has no rect): (60, 70) → (120, 195).
+        {"hiding, scale", false, T::Scale, {60, 125}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
