@@ -15,6 +15,7 @@
 #include "game/upgrades/upgradable_attributes.h"
 #include "game/upgrades/upgrade_button.h"
 #include "game/upgrades/upgrade_effect.h"
+#include "game/upgrades/upgrade_resetter.h"
 #include "game/upgrades/upgrade_events.h"
 #include "tests/game/support/game_world.h"
 #include "tests/support/frame_fixture.h"
@@ -137,6 +138,14 @@ TEST_F(GameUpgrades, FivePurchasesEachSavedOneFrameAfterTheirClick) {
     EXPECT_EQ(prices, (std::vector<std::string>{"<sprite=0>100", "<sprite=0>120", "<sprite=0>140", "<sprite=0>160",
                                                 "<sprite=0>180"}));
     EXPECT_EQ(money->CurrentMoney(), 10000 - 700);
+
+    // A won battle's reset: saved at once, shown at the next refresh.
+    UpgradeResetter().ResetAllUpgrades();
+    EXPECT_EQ(saves.back(), frame());
+    EXPECT_EQ(attributes->HoleSpeedLevel(), 0.0f);
+    Step();
+    EXPECT_EQ(level->Text(), "0");
+    EXPECT_EQ(price->Text(), "<sprite=0>100");
 }
 
 TEST_F(GameUpgrades, PriceIsTruncatedAndNeverUndefined) {
