@@ -103,7 +103,7 @@ void PrintRunUsage(std::ostream& out) {
            "                [--assets DIR]\n"
            "  --headless    run without a window\n"
            "  --frames N    frames to run (default 300; without --input: at most N frames of the demo)\n"
-           "  --dt S        seconds per frame (default 1/60)\n"
+           "  --dt S        seconds per frame, above 0 and at most 1 (default 1/60)\n"
            "  --seed N      seed of the run's random numbers\n"
            "  --save PATH   the save file (default: the player's data folder)\n"
            "  --input FILE  scripted input, one JSON object a line:\n"
@@ -145,8 +145,9 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             auto text = value();
             if (!text) return fail("--dt needs a number of seconds");
             auto dt = ParseSeconds(*text);
-            if (!dt || !std::isfinite(*dt) || *dt <= 0.0f)
-                return fail(fmt::format("--dt: \"{}\" is not a positive number of seconds", *text));
+            // Timers fire every tick a frame passes, so a frame longer than a second is refused.
+            if (!dt || !(*dt > 0.0f && *dt <= 1.0f))
+                return fail(fmt::format("--dt: \"{}\" is not a number of seconds above 0 and at most 1", *text));
             options.dt = *dt;
         } else if (arg == "--seed") {
             auto text = value();
@@ -238,10 +239,11 @@ InputParse ParseInputScript(std::istream& in, const std::string& fileName) {
             if (!axes.is_array() || axes.size() != 2 || !axes[0].is_number() || !axes[1].is_number())
                 return fail("\"joystick\": expected [horizontal, vertical]");
             step.kind = InputStep::Kind::Joystick;
-            step.x = axes[0].get<float>();
-            step.y = axes[1].get<float>();
-            if (!std::isfinite(step.x) || !std::isfinite(step.y) || std::fabs(step.x) > 1 || std::fabs(step.y) > 1)
+            const double x = axes[0].get<double>(), y = axes[1].get<double>();
+            if (!(std::fabs(x) <= 1) || !(std::fabs(y) <= 1))
                 return fail("\"joystick\": each axis must be from -1 to 1");
+            step.x = static_cast<float>(x);
+            step.y = static_cast<float>(y);
         }
         for (const auto& [key, value] : data.items()) {
             if (!allowed.count(key)) return fail("unknown key \"" + key + "\"");
