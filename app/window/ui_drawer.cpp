@@ -328,7 +328,7 @@ void UiDrawer::DrawUi(eng::World& world, ImDrawList& list) {
             list.AddCircle(V(centre), radius, IM_COL32(255, 255, 255, int(150 * alpha)), 48, 3.0f);
             const glm::vec2 knob = centre + glm::vec2(stick->Horizontal(), -stick->Vertical()) * radius;
             list.AddCircleFilled(V(knob), radius * 0.42f, IM_COL32(255, 255, 255, int(220 * alpha)), 32);
-        } else if (auto* button = dynamic_cast<eng::ui::Button*>(element)) {
+        } else if (dynamic_cast<eng::ui::Button*>(element)) {
             // A button without an image of its own gets a plain look.
             if (!object.GetComponent<eng::ui::Image>()) {
                 const float rounding = std::min(18.0f, 0.3f * (max.y - min.y));
@@ -336,7 +336,6 @@ void UiDrawer::DrawUi(eng::World& world, ImDrawList& list) {
                 list.AddRectFilled(V(glm::vec2(min.x, max.y - (max.y - min.y) * 0.12f)), V(max),
                                    ToU32(tint({0.8f, 0.4f, 0.05f, 1.0f}), alpha), rounding, ImDrawFlags_RoundCornersBottom);
             }
-            (void)button;
         }
     }
 }

@@ -176,11 +176,7 @@ int WindowHost::FingerIdFor(int64_t touchFinger, bool create) {
     if (auto it = touches_.find(touchFinger); it != touches_.end()) return it->second;
     if (!create) return -1;
     int id = 0;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (const auto& [key, value] : touches_) taken = taken || value == id;
-        if (!taken) break;
-    }
+    while (std::any_of(touches_.begin(), touches_.end(), [&](const auto& entry) { return entry.second == id; })) ++id;
     touches_[touchFinger] = id;
     return id;
 }
@@ -314,7 +310,8 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         const uint64_t now = SDL_GetPerformanceCounter();
         const float real = float(double(now - last) / double(frequency));
         last = now;
-        const float dt = options.fixedDt > 0.0f ? options.fixedDt : std::clamp(real, 0.0f, options.maxDt);
+        float dt = options.fixedDt > 0.0f ? options.fixedDt : std::max(real, 0.0f);
+        if (options.fixedDt <= 0.0f && options.maxDt > 0.0f) dt = std::min(dt, options.maxDt);
         world.Frame(dt);
         const uint64_t renderStart = SDL_GetPerformanceCounter();
         host.Render(world, dt);

@@ -467,6 +467,26 @@ TEST_F(WindowPixels, MouseAndTouchBecomeFingersFromTheBottomLeft) {
     send(e);
     EXPECT_EQ(touch.Fingers().size(), 1u);
 
+    // Touches take the lowest free id: a second one gets 1, and 0 comes back
+    // to a new touch once its finger went up.
+    auto touchEvent = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event t{};
+        t.type = type;
+        t.tfinger.fingerId = id;
+        t.tfinger.x = x;
+        t.tfinger.y = y;
+        return t;
+    };
+    send(touchEvent(SDL_FINGERDOWN, 88, 0.5f, 0.5f));
+    EXPECT_EQ(fingerAt(1), glm::vec2(kWidth * 0.5f, kHeight * 0.5f));
+    send(touchEvent(SDL_FINGERMOTION, 88, 0.75f, 0.5f));
+    EXPECT_EQ(fingerAt(1), glm::vec2(kWidth * 0.75f, kHeight * 0.5f));
+    send(touchEvent(SDL_FINGERUP, 77, 0.25f, 0.75f));
+    Step();
+    send(touchEvent(SDL_FINGERDOWN, 99, 0.0f, 1.0f));
+    EXPECT_EQ(fingerAt(0), glm::vec2(0.0f, 0.0f));
+    EXPECT_EQ(touch.Fingers().size(), 2u);
+
     e = SDL_Event{};
     e.type = SDL_QUIT;
     EXPECT_FALSE(host.HandleEvent(world(), e));
