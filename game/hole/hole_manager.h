@@ -1,0 +1,56 @@
+#pragma once
+// Keeps an opening in the ground under the hole: the ground mesh's rim
+// vertices (those near the hole's starting position) follow the hole, scaled
+// about it by HoleSize, and the ground's collider takes the new shape.
+//
+// The ground object has an identity transform, so its mesh coordinates are
+// world coordinates.
+
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/render/mesh.h"
+
+namespace eng {
+namespace physics {
+class MeshCollider;
+}
+namespace render {
+class MeshFilter;
+}
+}  // namespace eng
+
+namespace game {
+
+class HoleManager : public eng::Component {
+public:
+    eng::Handle<eng::render::MeshFilter> meshFilter;
+    eng::Handle<eng::physics::MeshCollider> meshCollider;
+    float standardDistance = 0.0f;
+
+    float HoleSize() const { return holeSize_; }
+    void SetHoleSize(float size) { holeSize_ = size; }
+
+    // Rim vertex indices, ascending, and their offsets from the hole's
+    // starting position, in the same order.
+    const std::vector<int>& VerticesIndx() const { return verticesIndx_; }
+    const std::vector<glm::vec3>& offSet() const { return offSet_; }
+
+    void Describe(eng::FieldVisitor& v) override;
+
+private:
+    void OnStarted() override;
+    void OnAfterFrame(float dt) override;
+
+    eng::render::MeshPtr _mesh;
+    std::vector<int> verticesIndx_;
+    std::vector<glm::vec3> offSet_;
+    std::vector<glm::vec3> window_;  // the rim's span of the vertex array, reused every frame
+    float holeSize_ = 0.0f;
+    const void* colliderSource_ = nullptr;  // what the collider read when it was handed _mesh
+};
+
+}  // namespace game
