@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
@@ -20,6 +21,7 @@
 
 #include <SDL2/SDL.h>
 #include <stb_image.h>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -357,6 +359,31 @@ TEST_F(WindowPixels, ViewTransitionsMoveTheirElementsHalfWay) {
         view->timing.showDuration = 0.01f;
         view->Show();
         ASSERT_TRUE(StepUntil([&] { return view->IsVisible(); }, 120));
+    }
+}
+
+TEST_F(WindowPixels, JoystickKnobFollowsItsAxes) {
+    BuildScene();
+    auto* stick = Rect(Create("Stick"), {80, 110, 200, 200})->Object().AddComponent<eng::ui::Joystick>();
+    auto knob = [](const Pixels& p, int x, int y) {
+        const uint8_t* c = At(p, x, y);
+        return c[0] > 215 && c[1] > 215 && c[2] > 215;
+    };
+    struct Case {
+        glm::vec2 axes;
+        glm::ivec2 knobAt;
+    };
+    const Case cases[] = {{{0, 0}, {180, 210}}, {{1, 0}, {280, 210}}, {{0, -1}, {180, 110}}, {{-0.5f, 0.5f}, {130, 260}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axes.x << ", " << c.axes.y);
+        stick->SetAxesForTests(c.axes.x, c.axes.y);
+        const Pixels p = Draw();
+        EXPECT_TRUE(knob(p, c.knobAt.x, c.knobAt.y));
+        for (const Case& other : cases) {
+            if (glm::distance(glm::vec2(other.knobAt), glm::vec2(c.knobAt)) < 60.0f) continue;
+            EXPECT_FALSE(knob(p, other.knobAt.x, other.knobAt.y))
+                << "no knob at " << other.knobAt.x << ", " << other.knobAt.y;
+        }
     }
 }
 
