@@ -1,0 +1,65 @@
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
+#include "engine/assets/fields.h"
+#include "engine/core/world.h"
+#include "engine/render/renderer.h"
+#include "game/config/constants.h"
+#include "game/config/repositories.h"
+#include "game/soldiers/attack_animation_helper.h"
+#include "game/soldiers/color_applier.h"
+#include "game/soldiers/damageable.h"
+#include "game/soldiers/hit_flash.h"
+#include "game/soldiers/soldier.h"
+#include "game/soldiers/soldier_finder.h"
+#include "toolbox/config/service_locator.h"
+
+#include <stdexcept>
+
+namespace game {
+
+void SoldierFinder::Describe(eng::FieldVisitor& v) {
+    Component::Describe(v);
+    v.Field("soldier", soldier);
+}
+
+void AttackAnimationHelper::OnCreated() { soldier = Object().GetComponentInParent<Soldier>(); }
+
+void AttackAnimationHelper::NotifyAttackFramePlayed() {
+    if (Soldier* s = soldier.Get()) s->AttackFramePlayed.SetValue(true);
+}
+
+void HitFlash::Describe(eng::FieldVisitor& v) {
+    Component::Describe(v);
+    v.Field("defaultLayer", defaultLayer);
+    v.Field("flashDuration", flashDuration);
+}
+
+void HitFlash::OnStarted() {
+    IDamageable* damageable = Object().GetComponentInParent<IDamageable>();
+    if (!damageable) return;
+    GetLifetime().Add(damageable->OnHit().Subscribe([this](const eng::rx::Unit&) { Flash(); }));
+}
+
+void HitFlash::Flash() {
+    Object().SetLayer(Layers::HitFlash);
+    GetLifetime().Add(GetWorld().GetScheduler().DelaySeconds(static_cast<double>(flashDuration),
+                                                             [this] { Object().SetLayer(defaultLayer); }));
+}
+
+void ColorApplier::Describe(eng::FieldVisitor& v) {
+    Component::Describe(v);
+    v.Field("soldierRenderer", soldierRenderer);
+    v.Field("itemRenderers", itemRenderers);
+}
+
+void ColorApplier::ApplyColors(bool isEnemy) {
+    auto repository = toolbox::ServiceLocator::GetService<ColorRepository>();
+    if (!repository || !repository->Setup)
+        throw std::runtime_error("ColorApplier on '" + Object().Name() + "': the ColorRepository has no ColorSetup");
+    const ColorSetup& colors = *repository->Setup;
+    if (auto* renderer = soldierRenderer.Get())
+        renderer->SetColor("_Color", isEnemy ? colors.EnemySoldierColor : colors.AllySoldierColor);
+    for (const auto& item : itemRenderers)
+        if (auto* renderer = item.Get()) renderer->SetColor("_Color", isEnemy ? colors.EnemyItemsColor : colors.AllyItemsColor);
+}
+
+}  // namespace game
