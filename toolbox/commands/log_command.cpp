@@ -17,7 +17,7 @@ std::string Describe(LogType value) {
 }  // namespace
 
 LogTypeOutOfRange::LogTypeOutOfRange(toolbox::LogType value)
-    : std::out_of_range("LogType out of range: " + Describe(value)), value_(value) {}
+    : std::out_of_range(fmt::format("LogType out of range: {}", Describe(value))), value_(value) {}
 
 void Log::Execute() {
     switch (LogType) {

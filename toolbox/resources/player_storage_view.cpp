@@ -1,5 +1,7 @@
 #include "toolbox/resources/player_storage_view.h"
 
+#include <fmt/format.h>
+
 #include "engine/assets/fields.h"
 #include "engine/assets/template.h"
 #include "engine/core/app_context.h"
@@ -56,8 +58,8 @@ void StaticPlayerStorageItem::OnCreated() {
     auto treasure = ServiceLocator::GetService<PlayerTreasure>();
     if (!treasure) throw std::logic_error("StaticPlayerStorageItem: the registered PlayerTreasure is empty");
     if (!ResourceId)
-        throw std::invalid_argument("StaticPlayerStorageItem on '" + Object().Name() +
-                                    "': ResourceId is not set");
+        throw std::invalid_argument(
+            fmt::format("StaticPlayerStorageItem on '{}': ResourceId is not set", Object().Name()));
     const ResourceSetup* setup = SetupOf(ResourceId.get(), Object());
     auto resource = treasure->GetOrCreate(ResourceId);
     Setup(setup, resource->ObserveAmount());

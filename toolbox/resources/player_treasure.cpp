@@ -1,6 +1,8 @@
 #include "toolbox/resources/player_treasure.h"
 
 #include <algorithm>
+
+#include <fmt/format.h>
 #include <stdexcept>
 
 #include "toolbox/events/event_bus.h"
@@ -15,8 +17,8 @@ std::shared_ptr<ICountableResource> PlayerTreasure::GetOrCreate(const std::share
     if (auto it = treasure.find(id.get()); it != treasure.end()) return entries[it->second].resource;
     auto resource = resourceFactory ? resourceFactory() : nullptr;
     if (!resource)
-        throw std::invalid_argument("PlayerTreasure: the factory made no resource for id '" + id->Value() +
-                                    "'");
+        throw std::invalid_argument(
+            fmt::format("PlayerTreasure: the factory made no resource for id '{}'", id->Value()));
     treasure.emplace(id.get(), entries.size());
     entries.push_back({id, resource});
     RequireEventBus().Raise(ResourceAddedToTreasureEvent(resource, this));

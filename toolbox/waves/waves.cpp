@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/assets/fields.h"
 #include "engine/assets/template.h"
 #include "engine/core/app_context.h"
@@ -38,11 +40,11 @@ void WaveDifficultySetup::Describe(eng::FieldVisitor& v) {
 std::optional<eng::DataAsset::Problem> WaveDifficultySetup::Validate() const {
     for (std::size_t i = 0; i < wavePrefabs.size(); ++i) {
         const auto& prefabs = wavePrefabs[i].Prefabs;
-        const std::string field = "wavePrefabs[" + std::to_string(i) + "].Prefabs";
+        const std::string field = fmt::format("wavePrefabs[{}].Prefabs", i);
         if (prefabs.empty()) return Problem{field, "a group needs at least one template"};
         for (std::size_t j = 0; j < prefabs.size(); ++j) {
             if (!prefabs[j])
-                return Problem{field + "[" + std::to_string(j) + "]", "a template is required, not null"};
+                return Problem{fmt::format("{}[{}]", field, j), "a template is required, not null"};
         }
     }
     return std::nullopt;
@@ -77,8 +79,8 @@ eng::rx::Observable<eng::Handle<eng::SceneObject>> Spawner::StartSpawning(
     using SpawnStream = eng::rx::Observable<eng::Handle<eng::SceneObject>>;
     const auto& d = waveSetup.WaveDifficultySetup;
     if (!d)
-        throw std::invalid_argument("Spawner on '" + Object().Name() +
-                                    "': the wave has no WaveDifficultySetup");
+        throw std::invalid_argument(
+            fmt::format("Spawner on '{}': the wave has no WaveDifficultySetup", Object().Name()));
 
     SequenceExtensions::Shuffle(d->WavePrefabs());
     auto schedule = std::make_shared<Schedule>();
@@ -104,12 +106,11 @@ eng::rx::Observable<eng::Handle<eng::SceneObject>> Spawner::StartSpawning(
         bool usable = !prefabs.empty();
         for (const auto& prefab : prefabs) usable = usable && prefab != nullptr;
         if (!usable)
-            throw std::invalid_argument("Wave '" + d->Name() + "': a group with " +
-                                        std::to_string(schedule->groups[i].Amount) +
-                                        " to spawn has no usable template");
+            throw std::invalid_argument(
+                fmt::format("Wave '{}': wavePrefabs[{}] has no usable template", d->Name(), i));
     }
     if (spawnTransforms.empty())
-        throw std::invalid_argument("Spawner on '" + Object().Name() + "' has no spawn points");
+        throw std::invalid_argument(fmt::format("Spawner on '{}' has no spawn points", Object().Name()));
 
     // A negative or undefined duration spreads nothing: every tick is due at once.
     float duration = d->Duration();
@@ -162,7 +163,7 @@ void WaveManager::Describe(eng::FieldVisitor& v) {
 }
 
 const WaveManager::WaveSetup& WaveManager::ClampedSetup(int index, const char* what) const {
-    if (waves.empty()) throw std::out_of_range(std::string("WaveManager.") + what + ": there are no waves");
+    if (waves.empty()) throw std::out_of_range(fmt::format("WaveManager.{}: there are no waves", what));
     return waves[static_cast<std::size_t>(std::clamp(index, 0, WavesLength() - 1))];
 }
 
@@ -185,16 +186,16 @@ Wave WaveManager::StartNextWave() {
 
 Wave WaveManager::StartWave(int index) {
     if (index < 0 || index >= WavesLength())
-        throw std::out_of_range("WaveManager.StartWave: index " + std::to_string(index) + " is outside [0, " +
-                                std::to_string(WavesLength()) + ")");
+        throw std::out_of_range(
+            fmt::format("WaveManager.StartWave: index {} is outside [0, {})", index, WavesLength()));
     return Start(waves[static_cast<std::size_t>(index)], index);
 }
 
 Wave WaveManager::Start(const WaveSetup& s, int index) {
     Spawner* spawner = s.Spawner.Get();
     if (!spawner)
-        throw std::invalid_argument("WaveManager on '" + Object().Name() + "': waves[" +
-                                    std::to_string(index) + "] has no Spawner");
+        throw std::invalid_argument(
+            fmt::format("WaveManager on '{}': waves[{}] has no Spawner", Object().Name(), index));
     auto spawn = spawner->StartSpawning(s);
 
     // The manager's own subscription is the one schedule: the subjects pass

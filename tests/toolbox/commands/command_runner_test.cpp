@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +35,13 @@ class CommandRunnerTest : public eng::test::FrameFixture {
         eng::AppContext::Get().SetAssetsRoot("tests/toolbox/commands/data");
         ServiceLocator::AddService<EventBus>(bus);
         listener = eng::log::AddListener([this](eng::log::Level level, std::string_view text) {
-            heard.push_back(std::string(eng::log::LevelName(level)) + " " + std::string(text));
+            heard.push_back(fmt::format("{} {}", eng::log::LevelName(level), text));
         });
         subs.Add(bus->AsObservable<BeforeGameStateChanged>().Subscribe([this](const BeforeGameStateChanged&) {
-            heard.push_back("before " + Name(game->CurrentState()));
+            heard.push_back(fmt::format("before {}", Name(game->CurrentState())));
         }));
         subs.Add(bus->AsObservable<AfterGameStateChanged>().Subscribe([this](const AfterGameStateChanged& e) {
-            heard.push_back("after " + Name(e.OldState) + ">" + Name(e.NewState));
+            heard.push_back(fmt::format("after {}>{}", Name(e.OldState), Name(e.NewState)));
         }));
     }
     ~CommandRunnerTest() override {
@@ -197,7 +199,7 @@ TEST_F(CommandRunnerTest, BadElementsAreNamed) {
             ASSERT_FALSE(clone) << "the element cannot be built";
             message = clone.Error().Text();
         }
-        EXPECT_NE(message.find(std::string("templates/") + c.name + ".json"), std::string::npos) << message;
+        EXPECT_NE(message.find(fmt::format("templates/{}.json", c.name)), std::string::npos) << message;
         EXPECT_NE(message.find("(CommandRunner).commands"), std::string::npos) << message;
         EXPECT_NE(message.find(c.fragment), std::string::npos) << message;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -103,7 +105,7 @@ TEST_F(TreasureTest, AmountArithmetic) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        auto id = Id::From("R" + std::to_string(n++));
+        auto id = Id::From(fmt::format("R{}", n++));
         auto resource = treasure.GetOrCreate(id);
         resource->Set(c.start);
         switch (c.op) {
@@ -146,7 +148,7 @@ TEST_F(TreasureTest, ForeachItemWalksTheEntriesPresentAtTheCall) {
     std::vector<std::string> seen;
     treasure.ForeachItem([&](ICountableResource& r) {
         seen.push_back(r.Id()->Value());
-        treasure.GetOrCreate(Id::From(r.Id()->Value() + "+"));  // grows the treasure mid-walk
+        treasure.GetOrCreate(Id::From(fmt::format("{}+", r.Id()->Value())));  // grows the treasure mid-walk
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(added.size(), 6u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -39,7 +41,7 @@ class WavesTest : public eng::test::FrameFixture {
     }
 
     static std::shared_ptr<WaveDifficultySetup> Setup(const std::string& name) {
-        auto loaded = eng::assets::TryLoadShared<WaveDifficultySetup>("Waves/" + name);
+        auto loaded = eng::assets::TryLoadShared<WaveDifficultySetup>(fmt::format("Waves/{}", name));
         EXPECT_TRUE(loaded) << (loaded ? "" : loaded.Error().Text());
         return loaded ? loaded.Value() : nullptr;
     }
