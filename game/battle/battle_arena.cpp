@@ -1,0 +1,107 @@
+#include "game/battle/battle_arena.h"
+
+#include <limits>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/rx/frame_sources.h"
+#include "engine/rx/subject.h"
+#include "game/battle/battle_services.h"
+#include "game/config/constants.h"
+#include "game/phases/game_phase_manager.h"
+#include "game/soldiers/soldier.h"
+#include "game/soldiers/soldier_finder.h"
+#include "game/upgrades/upgrade_resetter.h"
+#include "toolbox/state/game.h"
+
+namespace game {
+
+bool BattleArena::DoesOpponentHaveAliveSoldier(std::uint32_t id) {
+    if (id == OwnerIds::EnemyId) return playerSoldiers.Count() > 0;
+    if (id == OwnerIds::PlayerId) return enemySoldiers.Count() > 0;
+    return false;
+}
+
+Soldier* BattleArena::GetClosestOpponent(Soldier& soldier) {
+    const auto& opponents = soldier.OwnerId() == OwnerIds::PlayerId ? enemySoldiers : playerSoldiers;
+    if (opponents.Count() == 0) {
+        eng::log::Info("opponent list is empty");
+        return nullptr;
+    }
+    const glm::vec3 from = soldier.GetTransform().Position();
+    Soldier* closest = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (const eng::Handle<Soldier>& opponent : opponents) {
+        Soldier* live = opponent.Get();
+        if (!live) continue;  // destroyed without dying: not an opponent any more
+        const glm::vec3 d = live->GetTransform().Position() - from;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!closest || distance < best) {
+            closest = live;
+            best = distance;
+        }
+    }
+    return closest;
+}
+
+void BattleArena::OnStarted() {
+    gamePhaseManager = RequireService<GamePhaseManager>("GamePhaseManager");
+    eng::AddTo(gamePhaseManager->ObservePhase()
+                   .Where([](const Phase& phase) { return phase == Phase::Attack; })
+                   .Subscribe([this](const Phase&) {
+                       FillSoldierLists();
+                       ObserveBattleEnd();
+                   }),
+               this);
+}
+
+void BattleArena::FillSoldierLists() {
+    for (eng::SceneObject* object : GetWorld().FindObjectsWithTag(Tags::SoldierFinder)) {
+        auto* finder = object->GetComponent<SoldierFinder>();
+        if (!finder) continue;  // an authoring fault; the object names no soldier
+        eng::Handle<Soldier> soldier(finder->GetSoldier());
+        if (!soldier) continue;
+        auto* list = soldier->OwnerId() == OwnerIds::EnemyId    ? &enemySoldiers
+                     : soldier->OwnerId() == OwnerIds::PlayerId ? &playerSoldiers
+                                                                : nullptr;
+        if (!list) {
+            eng::log::Info("Soldier does not added into any list with ownerId {}", soldier->OwnerId());
+            continue;
+        }
+        list->Add(soldier);
+        eng::AddTo(soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
+                   this);
+    }
+}
+
+void BattleArena::ObserveBattleEnd() {
+    auto game = RequireService<toolbox::Game>("Game");
+    // Shared by this phase's two watches: once it is set, neither fires.
+    auto battleEnded = std::make_shared<bool>(false);
+    auto phases = gamePhaseManager;
+    auto watch = [this, battleEnded](const eng::rx::ReactiveCollection<eng::Handle<Soldier>>& side,
+                                     std::function<void()> outcome) {
+        auto fired = std::make_shared<eng::SerialDisposable>();
+        eng::AddTo(fired, this);
+        fired->Set(side.ObserveCountChanged(true).Subscribe([battleEnded, fired, outcome](const int& count) {
+            if (count != 0 || *battleEnded) return;
+            *battleEnded = true;
+            fired->Dispose();
+            outcome();
+        }));
+    };
+    watch(playerSoldiers, [game, phases] {
+        game->LoseGame();
+        phases->SetPhase(Phase::AttackEnded);
+    });
+    watch(enemySoldiers, [game, phases] {
+        game->WinGame();
+        phases->SetPhase(Phase::AttackEnded);
+        RequireService<UpgradeResetter>("UpgradeResetter")->ResetAllUpgrades();
+    });
+}
+
+}  // namespace game

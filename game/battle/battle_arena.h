@@ -1,0 +1,40 @@
+#pragma once
+// Knows which soldiers are alive on each side once the attack begins, and
+// ends the battle: lost when the player's side is empty, won when the enemy's
+// is. Soldiers ask it about their opponents.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/handle.h"
+#include "engine/rx/reactive_collection.h"
+#include "game/soldiers/opponent_lookup.h"
+#include "toolbox/singletons/scene_singleton.h"
+
+namespace game {
+
+class GamePhaseManager;
+class Soldier;
+
+class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponentLookup {
+public:
+    BattleArena() = default;
+
+    // Living soldiers in filing order: the player's (owner id 2), the enemy's (1).
+    eng::rx::ReactiveCollection<eng::Handle<Soldier>> playerSoldiers;
+    eng::rx::ReactiveCollection<eng::Handle<Soldier>> enemySoldiers;
+
+    // Whether the side opposite `id` still has a soldier; false for an id of neither side.
+    bool DoesOpponentHaveAliveSoldier(std::uint32_t id) override;
+    // The nearest soldier of the other side, the first filed among equals; null when none.
+    Soldier* GetClosestOpponent(Soldier& soldier) override;
+
+private:
+    void OnStarted() override;
+    void FillSoldierLists();
+    void ObserveBattleEnd();
+
+    std::shared_ptr<GamePhaseManager> gamePhaseManager;
+};
+
+}  // namespace game
