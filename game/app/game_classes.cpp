@@ -6,11 +6,18 @@
 #include "engine/render/render_classes.h"
 #include "engine/tween/tween_player.h"
 #include "engine/ui/ui_module.h"
+#include "game/attack/attack_classes.h"
+#include "game/battle/battle_classes.h"
+#include "game/camera/scene_camera_manager.h"
 #include "game/config/app_config.h"
 #include "game/config/repositories.h"
 #include "game/config/save_store.h"
+#include "game/displays/displays_classes.h"
+#include "game/effects/effects_classes.h"
+#include "game/hole/hole_classes.h"
 #include "game/phases/phase_managers.h"
 #include "game/screens/main_menu_view.h"
+#include "game/soldiers/soldier_classes.h"
 #include "game/upgrades/money_debug.h"
 #include "game/upgrades/upgradable_attributes.h"
 #include "game/upgrades/upgrade_button.h"
@@ -51,6 +58,15 @@ void RegisterGameClasses(eng::AppContext& app) {
     toolbox::EventTypes::Register<SaveEvent>();
     toolbox::EventTypes::Register<UpgradeEvent>();
     toolbox::EventTypes::Register<MoneyChangedEvent>();
+
+    // The other areas of the game register their own.
+    RegisterHoleClasses(app);
+    RegisterSoldierClasses(app);
+    RegisterAttackClasses(app);
+    RegisterBattleClasses(app);
+    RegisterCameraClasses(app);
+    RegisterEffectsClasses(app);
+    RegisterDisplaysClasses(app);
 }
 
 }  // namespace game
