@@ -295,8 +295,13 @@ Pixels WindowHost::ReadPixels() const {
 }
 
 int RunWindow(eng::World& world, const WindowOptions& options) {
-    WindowHost host;
     std::string error;
+    // A shown window needs a display; without one SDL might take over a console.
+    if (!options.hidden && !WindowAvailable(&error)) {
+        std::cerr << "holearmy: no window: " << error << "\n";
+        return kNoWindow;
+    }
+    WindowHost host;
     if (!host.Open(options, &error)) {
         std::cerr << "holearmy: cannot open the window: " << error << "\n";
         return kNoWindow;

@@ -50,7 +50,8 @@ bool WindowAvailable(std::string* why = nullptr);
 // nothing of the world ran, so the caller may go on headless.
 inline constexpr int kNoWindow = 3;
 
-// Opens the window, runs the (already booted) world's frames until the
+// Opens the window (a shown one only where WindowAvailable), runs the
+// (already booted) world's frames until the
 // window is closed or `frames` ran, then writes the screenshot if asked.
 // A summary line goes to stdout, failures to stderr. 0 on success,
 // 1 when the screenshot could not be written, kNoWindow.

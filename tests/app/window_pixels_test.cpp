@@ -422,6 +422,15 @@ TEST_F(WindowPixels, RunWindowRunsTheFramesAndWritesTheLastAsPng) {
 
     options.screenshot = "/nonexistent-folder/shot.png";
     EXPECT_EQ(RunWindow(world(), options), 1) << "a screenshot that cannot be written fails the run";
+
+    // A shown window without a display runs nothing and says so.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        options.hidden = false;
+        options.screenshot.clear();
+        const int64_t frames = frame();
+        EXPECT_EQ(RunWindow(world(), options), kNoWindow);
+        EXPECT_EQ(frame(), frames);
+    }
 }
 
 TEST_F(WindowPixels, ResizingTheWindowResizesTheScreen) {
