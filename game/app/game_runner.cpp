@@ -404,6 +404,11 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         err << "holearmy: the game did not start: " << startFailure << "\n";
         return 1;
     }
+    if (world->ExceptionCount() > 0) {
+        err << "holearmy: the game did not start: " << world->ExceptionCount()
+            << " exceptions were logged during start-up (see the log)\n";
+        return 1;
+    }
 
     const long long limit = scripted || options.framesGiven ? options.frames : 100000;
     long long ran = 0;

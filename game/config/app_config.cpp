@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/assets/asset_files.h"
 #include "engine/assets/fields.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -42,6 +43,11 @@ float LoadLevel(eng::save::ISaveStore& store, const char* key) {
     return 0.0f;
 }
 
+// Where the configuration came from, for messages.
+std::string FileOf(const eng::DataAsset& asset) {
+    return eng::assets::DisplayPath(eng::assets::AssetPath("resources/" + asset.Path() + ".json"));
+}
+
 eng::task::Task<void> WaitForLevelScene(eng::World& world) {
     co_await eng::task::WaitUntil([&world] { return AppConfig::IsLevelSceneName(world.Scenes().ActiveSceneName()); },
                                   &world);
@@ -60,7 +66,7 @@ void AppConfig::Describe(eng::FieldVisitor& v) {
 bool AppConfig::IsLevelSceneName(const std::string& name) { return name.find("Level") != std::string::npos; }
 
 eng::task::Task<void> AppConfig::CustomConfigureAfterAssembliesLoaded() {
-    if (!SkillCurves) throw std::runtime_error(Path() + ": SkillCurves: not set");
+    if (!SkillCurves) throw std::runtime_error(FileOf(*this) + ": SkillCurves: not set");
     eng::save::ISaveStore& store = SaveStore();
     const int money = store.LoadInt(Money, 0);
     ServiceLocator::AddService<PlayerMoney>(std::make_shared<PlayerMoney>(money));
@@ -86,7 +92,7 @@ eng::task::Task<void> AppConfig::CustomConfigureAfterSceneLoaded() {
     // level scene of the build list (index 0 is not a level).
     const int levelScenes = static_cast<int>(world->Scenes().GetBuildList().scenes.size()) - 1;
     if (count < 1 || count > levelScenes) {
-        throw std::runtime_error(Path() + ": maxCircularIndexCount: must be between 1 and " +
+        throw std::runtime_error(FileOf(*this) + ": maxCircularIndexCount: must be between 1 and " +
                                  std::to_string(levelScenes < 1 ? 1 : levelScenes) +
                                  " (the level scenes after index 0 in the build list), got " + std::to_string(count));
     }

@@ -130,6 +130,13 @@ TEST_F(GameE2E, ScriptedFingerTapsToPlayAndALaterClickFindsTheMenuGone) {
         << out;
 }
 
+TEST_F(GameE2E, ConfigurationThatCannotStartEndsTheRunWithItsReason) {
+    std::string out, err;
+    EXPECT_EQ(Run({"--headless", "--save", save, "--assets", "tests/game/core/data/too_many_levels"}, out, err), 1);
+    EXPECT_NE(err.find("the game did not start: "), std::string::npos) << err;
+    EXPECT_NE(err.find("AppConfig.json: maxCircularIndexCount: must be between 1 and 2"), std::string::npos) << err;
+}
+
 TEST_F(GameE2E, BadInputFileIsRefusedNamingItsLine) {
     const std::string input = (dir / "bad.txt").string();
     std::ofstream(input) << "{\"frame\": 10, \"click\": \"TapToPlay\"}\n{\"frame\": \"soon\"}\n";

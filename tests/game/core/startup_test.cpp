@@ -146,7 +146,7 @@ TEST(GameStartup, LevelCountOutsideTheBuildListIsAStartUpErrorNotAHang) {
         game.Step(5);
         ASSERT_EQ(game.failures().size(), 1u);
         EXPECT_NE(game.failures()[0].find(c.message), std::string::npos) << game.failures()[0];
-        EXPECT_NE(game.failures()[0].find("AppConfig"), std::string::npos) << game.failures()[0];
+        EXPECT_NE(game.failures()[0].find("resources/AppConfig.json"), std::string::npos) << game.failures()[0];
         EXPECT_EQ(game.Service<toolbox::Game>()->CurrentState(), GameState::Initializing);
     }
 }
