@@ -7,7 +7,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_classes.h"
 #include "engine/ui/ui_module.h"
+#include "engine/ui/button.h"
+#include "engine/ui/label.h"
 #include "game/battle/battle_classes.h"
+#include "game/battle/soldier_button.h"
 #include "game/battle/territory.h"
 #include "game/config/constants.h"
 #include "game/items/collected_soldiers.h"
@@ -83,6 +86,20 @@ void BattleFixture::Collect(const std::string& kind, int depth) {
     auto* soldier = holder->AddComponent<Soldier>();
     soldier->Setup = setup.get();
     soldier->id = Kind(kind);
+}
+
+ButtonParts BattleFixture::MakeButton(const std::string& kind) {
+    eng::SceneObject* object = Create("Button" + kind);
+    auto* ui = object->AddComponent<eng::ui::Button>();
+    ui->interactable = false;
+    eng::SceneObject* label = Create("Count", object);
+    label->SetActive(false);
+    auto* text = label->AddComponent<eng::ui::Label>();
+    auto* button = object->AddComponent<SoldierButton>();
+    button->id = Kind(kind);
+    button->button = ui;
+    button->soldierCountText = text;
+    return {button, ui, text};
 }
 
 }  // namespace game::test

@@ -24,7 +24,22 @@
 #include "toolbox/identifiers/id.h"
 #include "toolbox/state/game.h"
 
+namespace eng::ui {
+class Button;
+class Label;
+}  // namespace eng::ui
+
+namespace game {
+class SoldierButton;
+}
+
 namespace game::test {
+
+struct ButtonParts {
+    SoldierButton* button;
+    eng::ui::Button* ui;
+    eng::ui::Label* text;
+};
 
 class BattleFixture : public eng::test::FrameFixture {
 protected:
@@ -38,6 +53,8 @@ protected:
     Soldier* MakeSoldier(const std::string& kind, bool enemy, glm::vec3 at, bool active = true);
     // An inactive collected item under the container, its soldier `depth` levels down.
     void Collect(const std::string& kind, int depth = 0);
+    // A soldier button of `kind`, unusable, its count text hidden.
+    ButtonParts MakeButton(const std::string& kind);
 
     std::shared_ptr<GamePhaseManager> phases = std::make_shared<GamePhaseManager>();
     std::shared_ptr<toolbox::EventBus> bus = std::make_shared<toolbox::EventBus>();

@@ -23,24 +23,6 @@ protected:
         auto it = counts.find(Kind(kind));
         return it == counts.end() ? -1 : it->second->Value();
     }
-    struct ButtonParts {
-        SoldierButton* button;
-        eng::ui::Button* ui;
-        eng::ui::Label* text;
-    };
-    ButtonParts MakeButton(const char* kind) {
-        eng::SceneObject* object = Create(std::string("Button") + kind);
-        auto* ui = object->AddComponent<eng::ui::Button>();
-        ui->interactable = false;
-        eng::SceneObject* label = Create("Count", object);
-        label->SetActive(false);
-        auto* text = label->AddComponent<eng::ui::Label>();
-        auto* button = object->AddComponent<SoldierButton>();
-        button->id = Kind(kind);
-        button->button = ui;
-        button->soldierCountText = text;
-        return {button, ui, text};
-    }
 };
 
 TEST_F(SoldierBagTest, CountsCollectedSoldiersByKindWhenDrawingBegins) {
@@ -87,8 +69,8 @@ TEST_F(SoldierBagTest, SelectionAndCountsDecideWhetherASoldierIsAvailable) {
 TEST_F(SoldierBagTest, ButtonsShowTheirKindSelectItAndGoAwayWhenUsedUp) {
     Collect("Knight");
     Collect("Knight");
-    ButtonParts knight = MakeButton("Knight");
-    ButtonParts archer = MakeButton("Archer");
+    test::ButtonParts knight = MakeButton("Knight");
+    test::ButtonParts archer = MakeButton("Archer");
     Step();
     phases->SetPhase(Phase::Drawing);
     EXPECT_TRUE(archer.button->Object().ActiveSelf()) << "the buttons wait one frame for the count";
