@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/text/format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -74,6 +75,13 @@ bool UpgradeButton::CanBuy() const {
 }
 
 void UpgradeButton::OnStarted() {
+    // Without these every refresh would fail; say so once and stay idle.
+    const char* missing = !UpgradeSetup ? "UpgradeSetup" : !CostMultiplierByLevel ? "CostMultiplierByLevel" : nullptr;
+    if (missing) {
+        eng::log::Error("UpgradeButton on '{}': {} is not set; the button stays idle", Object().Name(), missing);
+        SetEnabled(false);
+        return;
+    }
     attributes_ = Require<UpgradableAttributes>("UpgradableAttributes");
     money_ = Require<PlayerMoney>("PlayerMoney");
     bus_ = Require<toolbox::EventBus>("EventBus");

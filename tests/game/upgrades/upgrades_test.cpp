@@ -7,6 +7,7 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "game/app/game_classes.h"
@@ -233,6 +234,19 @@ TEST_F(GameUpgrades, GainTextAndItsFailures) {
     Step();
     EXPECT_TRUE(button->Click());
     EXPECT_EQ(upgrade->CurrentLevel(), 6);
+}
+
+TEST_F(GameUpgrades, ButtonWithoutItsSetupSaysSoOnceAndStaysIdle) {
+    eng::log::Capture capture;
+    eng::SceneObject* bare = Create("BareUpgrade");
+    auto* bareButton = bare->AddComponent<eng::ui::Button>();
+    auto* bareUpgrade = bare->AddComponent<UpgradeButton>();
+    bareUpgrade->button = bareButton;
+    bareUpgrade->CostMultiplierByLevel = multiplier.get();
+    Step(3);
+    EXPECT_EQ(capture.Texts(eng::log::Level::Error),
+              std::vector<std::string>{"UpgradeButton on 'BareUpgrade': UpgradeSetup is not set; the button stays idle"});
+    EXPECT_FALSE(bareUpgrade->Enabled());
 }
 
 TEST(GameMoney, AddAndRemoveSaturateInsteadOfWrapping) {
