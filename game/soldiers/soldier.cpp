@@ -445,10 +445,15 @@ void Soldier::ObserveAttackTarget() {
 
 void Soldier::LookAtAttackTarget() {
     auto sub = eng::rx::EveryFrame(&GetWorld()).Subscribe([this](const float&) {
-        if (Soldier* target = AttackTarget.Value().Get())
-            GetTransform().LookAt(target->GetTransform().Position(), eng::kUp);
-        else if (Soldier* moveTarget = MoveTarget.Value().Get())
-            GetTransform().LookAt(moveTarget->GetTransform().Position(), eng::kUp);
+        Soldier* target = AttackTarget.Value().Get();
+        if (!target) target = MoveTarget.Value().Get();
+        if (!target) return;
+        const glm::vec3 own = GetTransform().Position();
+        const glm::quat look = eng::LookRotation(target->GetTransform().Position() - own, eng::kUp);
+        // Through the body: writing the transform of a body would cancel the
+        // move the next physics step makes. It turns at that step.
+        if (auto* body = _rigidbody.Get(); body && body->IsActiveAndEnabled()) body->MoveRotation(look);
+        else GetTransform().SetRotation(look);
     });
     eng::AddTo(std::move(sub), UntilDeath());
 }
