@@ -4,9 +4,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/rx/frame_sources.h"

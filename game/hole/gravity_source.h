@@ -14,7 +14,7 @@ namespace game {
 class GamePhaseManager;
 
 class GravitySource : public eng::Component {
-public:
+  public:
     float power = 1.0f;
     float gravityDirection = -1.0f;  // world height of the pull point
     float capsuleRadius = 0.0f;
@@ -26,7 +26,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void OnPhysicsStep(float dt) override;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
@@ -82,12 +82,13 @@ void HoleLevel::OnCreated() {
 void HoleLevel::OnStarted() {
     eventBus = &toolbox::RequireEventBus();
     if (maxLevel < 1) {
-        eng::log::Error("HoleLevel on '{}': maxLevel is {}, it must be at least 1; 1 is used", Object().Name(),
-                        maxLevel);
+        eng::log::Error("HoleLevel on '{}': maxLevel is {}, it must be at least 1; 1 is used",
+                        Object().Name(), maxLevel);
         maxLevel = 1;
     }
     if (!holeManager) eng::log::Error("HoleLevel on '{}': the object has no HoleManager", Object().Name());
-    if (!gravitySource) eng::log::Error("HoleLevel on '{}': the object has no GravitySource", Object().Name());
+    if (!gravitySource)
+        eng::log::Error("HoleLevel on '{}': the object has no GravitySource", Object().Name());
 
     AdjustInitialHoleSize();
     CalculateNextLevelExpRequirement();
@@ -153,10 +154,9 @@ void HoleLevel::ShowProgress(int value) {
     // A newer progress replaces the one still running, so the bar ends at the latest value.
     if (progressTween_) progressTween_->Kill();
     eng::render::Material* material = levelProgressMaterial;
-    progressTween_ = GetWorld()
-                         .GetModule<eng::tween::Tweens>()
-                         .To([material] { return material->GetFloat(Progress1); },
-                             [material](float x) { material->SetFloat(Progress1, x); }, p, duration);
+    progressTween_ = GetWorld().GetModule<eng::tween::Tweens>().To(
+        [material] { return material->GetFloat(Progress1); },
+        [material](float x) { material->SetFloat(Progress1, x); }, p, duration);
     progressTween_->SetTarget(*this);
 }
 
@@ -181,32 +181,34 @@ void HoleLevel::ObserveItemSwallow() {
 }
 
 void HoleLevel::ObserveSizeUpgrade() {
-    eng::AddTo(eventBus->AsObservable<toolbox::UpgradedEvent>().Subscribe([this](const toolbox::UpgradedEvent& e) {
-        const toolbox::UpgradeSetup* setup = SetupOf(e);
-        if (!setup || setup != holeSizeUpgradeSetup) return;
-        const float x = HoleSizeCurveValue();
-        SetHoleSize(x + initialHoleSize);
-        SetGravityRadius(x + initialGravityRadius);
-        ZoomOutCamera(true);
-        PushDownCollider();
-        if (eng::render::ParticleEffect* particle = holeSizeIncreasedParticle.Get()) particle->Play();
-    }),
-               *this);
+    eng::AddTo(
+        eventBus->AsObservable<toolbox::UpgradedEvent>().Subscribe([this](const toolbox::UpgradedEvent& e) {
+            const toolbox::UpgradeSetup* setup = SetupOf(e);
+            if (!setup || setup != holeSizeUpgradeSetup) return;
+            const float x = HoleSizeCurveValue();
+            SetHoleSize(x + initialHoleSize);
+            SetGravityRadius(x + initialGravityRadius);
+            ZoomOutCamera(true);
+            PushDownCollider();
+            if (eng::render::ParticleEffect* particle = holeSizeIncreasedParticle.Get()) particle->Play();
+        }),
+        *this);
 }
 
 void HoleLevel::HandleSpawningOfFloatingText() {
-    eng::AddTo(eventBus->AsObservable<toolbox::UpgradedEvent>().Subscribe([this](const toolbox::UpgradedEvent& e) {
-        const toolbox::UpgradeSetup* setup = SetupOf(e);
-        std::string_view text;
-        if (setup && setup == holeSizeUpgradeSetup)
-            text = "Size Up!";
-        else if (setup && setup == holeSpeedUpgradeSetup)
-            text = "Speed Up!";
-        else if (setup && setup == collectTimeUpgradeSetup)
-            text = "Time Up!";
-        ShowText(text);
-    }),
-               *this);
+    eng::AddTo(
+        eventBus->AsObservable<toolbox::UpgradedEvent>().Subscribe([this](const toolbox::UpgradedEvent& e) {
+            const toolbox::UpgradeSetup* setup = SetupOf(e);
+            std::string_view text;
+            if (setup && setup == holeSizeUpgradeSetup)
+                text = "Size Up!";
+            else if (setup && setup == holeSpeedUpgradeSetup)
+                text = "Speed Up!";
+            else if (setup && setup == collectTimeUpgradeSetup)
+                text = "Time Up!";
+            ShowText(text);
+        }),
+        *this);
 }
 
 void HoleLevel::ShowText(std::string_view text) {
@@ -233,7 +235,8 @@ void HoleLevel::IncreaseHoleSize(float gain) {
     HoleManager* manager = holeManager.Get();
     if (!manager) return;
     manager->SetHoleSize(manager->HoleSize() + gain);
-    if (eng::SceneObject* cap = holeCap.Get()) cap->GetTransform().SetLocalScale(glm::vec3(manager->HoleSize()));
+    if (eng::SceneObject* cap = holeCap.Get())
+        cap->GetTransform().SetLocalScale(glm::vec3(manager->HoleSize()));
 }
 
 void HoleLevel::SetGravityRadius(float radius) {

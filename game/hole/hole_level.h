@@ -40,7 +40,7 @@ class GravitySource;
 class HoleManager;
 
 class HoleLevel : public eng::Component {
-public:
+  public:
     toolbox::CurvedFloatVariable expRequirement;
     int maxLevel = 1;
     float initialHoleSize = 0.0f;
@@ -69,7 +69,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnCreated() override;
     void OnStarted() override;
 

@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
@@ -20,8 +20,9 @@ void HoleManager::Describe(eng::FieldVisitor& v) {
 void HoleManager::OnStarted() {
     eng::render::MeshFilter* filter = meshFilter.Get();
     if (!filter || !filter->SharedMesh()) {
-        eng::log::Error("HoleManager on '{}': meshFilter is not set or has no mesh, the ground keeps no opening",
-                        Object().Name());
+        eng::log::Error(
+            "HoleManager on '{}': meshFilter is not set or has no mesh, the ground keeps no opening",
+            Object().Name());
         return;
     }
     filter->GetMesh();

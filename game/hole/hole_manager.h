@@ -26,7 +26,7 @@ class MeshFilter;
 namespace game {
 
 class HoleManager : public eng::Component {
-public:
+  public:
     eng::Handle<eng::render::MeshFilter> meshFilter;
     eng::Handle<eng::physics::MeshCollider> meshCollider;
     float standardDistance = 0.0f;
@@ -41,7 +41,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void OnAfterFrame(float dt) override;
 

@@ -5,8 +5,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
 #include "engine/input/finger.h"
 #include "engine/render/camera.h"
@@ -68,11 +68,12 @@ void HoleMovement::EvaluateSpeed() {
 
 void HoleMovement::ObserveSpeedUpgrade() {
     EvaluateSpeed();
-    eng::AddTo(eventBus->AsObservable<toolbox::UpgradedEvent>().Subscribe([this](const toolbox::UpgradedEvent& e) {
-        const auto* sender = dynamic_cast<const toolbox::UpgradeSetup*>(e.Sender());
-        if (sender && sender == upgradeSetup) EvaluateSpeed();
-    }),
-               *this);
+    eng::AddTo(
+        eventBus->AsObservable<toolbox::UpgradedEvent>().Subscribe([this](const toolbox::UpgradedEvent& e) {
+            const auto* sender = dynamic_cast<const toolbox::UpgradeSetup*>(e.Sender());
+            if (sender && sender == upgradeSetup) EvaluateSpeed();
+        }),
+        *this);
 }
 
 void HoleMovement::MoveHoleWithJoystick() {
@@ -87,7 +88,8 @@ void HoleMovement::MoveHoleWithJoystick() {
             if (!stick) return;
             const float h = stick->Horizontal();
             const float v = stick->Vertical();
-            GetTransform().Translate(glm::vec3(h * speed * dt * speedMultiplier, 0.0f, v * speed * dt * speedMultiplier));
+            GetTransform().Translate(
+                glm::vec3(h * speed * dt * speedMultiplier, 0.0f, v * speed * dt * speedMultiplier));
         }));
     }),
                *this);
@@ -115,17 +117,20 @@ void HoleMovement::MoveHole() {
                 }
                 auto notCollect = gamePhaseManager->ObservePhase().Where(
                     [](const Phase& p) { return p != Phase::Collect; });
-                auto updateUntilFingerUp = toolbox::FingerStreamExtensions::OnFingerUpdateAsObservable(world)
-                                               .TakeUntil(toolbox::FingerStreamExtensions::OnFingerUpAsObservable(world))
-                                               .TakeUntil(notCollect);
-                fingerUpdates_->Set(updateUntilFingerUp.Subscribe([this](const eng::input::Finger* const& moved) {
-                    const glm::vec2 at = moved->ScreenPosition();
-                    const glm::vec3 drag(at.x - fingerStartPosition.x, 0.0f, at.y - fingerStartPosition.z);
-                    const float length = glm::length(drag);
-                    const glm::vec3 direction = length > 1e-5f ? drag / length : glm::vec3(0.0f);
-                    const float dt = GetWorld().GetTime().Dt();
-                    GetTransform().Translate(direction * dt * speed * speedMultiplier);
-                }));
+                auto updateUntilFingerUp =
+                    toolbox::FingerStreamExtensions::OnFingerUpdateAsObservable(world)
+                        .TakeUntil(toolbox::FingerStreamExtensions::OnFingerUpAsObservable(world))
+                        .TakeUntil(notCollect);
+                fingerUpdates_->Set(
+                    updateUntilFingerUp.Subscribe([this](const eng::input::Finger* const& moved) {
+                        const glm::vec2 at = moved->ScreenPosition();
+                        const glm::vec3 drag(at.x - fingerStartPosition.x, 0.0f,
+                                             at.y - fingerStartPosition.z);
+                        const float length = glm::length(drag);
+                        const glm::vec3 direction = length > 1e-5f ? drag / length : glm::vec3(0.0f);
+                        const float dt = GetWorld().GetTime().Dt();
+                        GetTransform().Translate(direction * dt * speed * speedMultiplier);
+                    }));
             }));
     }),
                *this);

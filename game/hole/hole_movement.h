@@ -29,7 +29,7 @@ namespace game {
 class GamePhaseManager;
 
 class HoleMovement : public eng::Component {
-public:
+  public:
     float speedMultiplier = 1.0f;
     toolbox::UpgradeSetup* upgradeSetup = nullptr;
     eng::Handle<eng::ui::Joystick> joystick;
@@ -43,7 +43,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void ObserveSpeedUpgrade();
     void MoveHoleWithJoystick();

@@ -8,7 +8,7 @@
 namespace game {
 
 class CollectableItem : public eng::Component {
-public:
+  public:
     int ExpWorth() const { return expWorth; }
     int MoneyWorth() const { return moneyWorth; }
     float Weight() const { return weight; }
@@ -35,7 +35,7 @@ public:
     float weight = 0.0f;
     bool isNonThrowable = false;
 
-private:
+  private:
     void OnCreated() override;
     void OnDestroyed() override;
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
 #include "engine/rx/frame_sources.h"
 #include "game/items/collectable_item.h"

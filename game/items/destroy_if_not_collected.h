@@ -13,12 +13,12 @@ class CollectableItem;
 class GamePhaseManager;
 
 class DestroyIfNotCollected : public eng::Component {
-public:
+  public:
     eng::Handle<CollectableItem> collectableItem;
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void DestroyUnlessCollected();
 

@@ -1,7 +1,7 @@
 #include "game/items/item_swallower.h"
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
@@ -23,7 +23,9 @@ void ItemSwallower::Describe(eng::FieldVisitor& v) {
     v.Field("feedbackPlayer", feedbackPlayer);
 }
 
-void ItemSwallower::OnCreated() { eventBus = &toolbox::RequireEventBus(); }
+void ItemSwallower::OnCreated() {
+    eventBus = &toolbox::RequireEventBus();
+}
 
 void ItemSwallower::OnStarted() {
     CollectableItem::CollectedItemCountOnScene.SetValue(0);
@@ -33,10 +35,12 @@ void ItemSwallower::OnStarted() {
 
     eng::physics::Collider* trigger = _collider.Get();
     if (!trigger) {
-        eng::log::Error("ItemSwallower on '{}': _collider is not set, nothing will be swallowed", Object().Name());
+        eng::log::Error("ItemSwallower on '{}': _collider is not set, nothing will be swallowed",
+                        Object().Name());
         return;
     }
-    eng::AddTo(trigger->TriggerEntered().Connect([this](eng::physics::Collider& other) { Swallow(other); }), *this);
+    eng::AddTo(trigger->TriggerEntered().Connect([this](eng::physics::Collider& other) { Swallow(other); }),
+               *this);
 }
 
 void ItemSwallower::Swallow(eng::physics::Collider& other) {

@@ -26,7 +26,7 @@ namespace game {
 class CollectedSoldiers;
 
 class ItemSwallower : public eng::Component {
-public:
+  public:
     eng::Handle<eng::physics::Collider> _collider;
     eng::Handle<eng::render::FloatingText> expFloatingText;
     float floatingTextYOffset = 0.0f;
@@ -37,7 +37,7 @@ public:
     // The container made when this swallower started (absent before).
     CollectedSoldiers* Container() const { return container_.Get(); }
 
-private:
+  private:
     void OnCreated() override;
     void OnStarted() override;
     void Swallow(eng::physics::Collider& other);

@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 class Items : public test::ItemsWorld {
-protected:
+  protected:
     void MakeSwallower() {
         eng::SceneObject* holder = Create("Swallower");
         holder->GetTransform().SetPosition({0.0f, -2.0f, 0.0f});
@@ -35,9 +35,7 @@ protected:
         return *item->Object().GetComponent<eng::physics::Collider>();
     }
     std::size_t Popups() { return world().GetModule<eng::render::Popups>().Shown().TotalCount(); }
-    std::size_t Feedbacks() {
-        return world().GetModule<eng::render::Effects>().FeedbackPlays().TotalCount();
-    }
+    std::size_t Feedbacks() { return world().GetModule<eng::render::Effects>().FeedbackPlays().TotalCount(); }
 
     eng::physics::BoxCollider* trigger = nullptr;
     eng::render::FeedbackPlayer* feedback = nullptr;

@@ -27,7 +27,7 @@
 namespace game::test {
 
 class ItemsWorld : public eng::test::FrameFixture {
-protected:
+  protected:
     void SetUp() override {
         RegisterGameClasses(eng::AppContext::Get());
         RegisterHoleClasses(eng::AppContext::Get());
