@@ -192,7 +192,10 @@ SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::rend
 void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
     if (items.empty()) return;
     if (sortByMesh)
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+        // Near to far within a mesh, so the depth test rejects hidden pixels before shading them.
+        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+        });
     upload_.clear();
     upload_.reserve(items.size());
     for (const Item& item : items) upload_.push_back(item.instance);
@@ -221,6 +224,20 @@ void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
     glBindVertexArray(0);
 }
 
+// At the far plane: under a depth test it fills only what nothing covered.
+void SceneDrawer::DrawSky(int height) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProgram_);
+    glUniform3fv(skyHorizonLoc_, 1, glm::value_ptr(kSkyColor));
+    glUniform1f(skyHeightLoc_, float(height));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
 void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int width, int height) {
     ++frame_;
     stats_ = {};
@@ -228,17 +245,13 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glUseProgram(skyProgram_);
-    glUniform3fv(skyHorizonLoc_, 1, glm::value_ptr(kSkyColor));
-    glUniform1f(skyHeightLoc_, float(height));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
 
     eng::render::Camera* camera = eng::render::Camera::Main(world);
-    if (!camera) return;
+    if (!camera) {
+        glDisable(GL_DEPTH_TEST);
+        DrawSky(height);
+        return;
+    }
     const glm::mat4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
     const glm::vec3 eye = camera->GetPose().position;
     const glm::vec3 forward = camera->GetPose().rotation * glm::vec3(0.0f, 0.0f, 1.0f);
@@ -271,6 +284,10 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     DrawBatches(opaque_, true);
+    // The sky after the opaque things: only the pixels they left uncovered are shaded.
+    DrawSky(height);
+    glUseProgram(program_);
+    glEnable(GL_CULL_FACE);
 
     if (!clear_.empty()) {
         std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });

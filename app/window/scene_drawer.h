@@ -74,6 +74,7 @@ private:
     void Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count);
     void Release(GpuMesh& gpu);
     void DrawBatches(std::vector<Item>& items, bool sortByMesh);
+    void DrawSky(int height);
 
     GLuint program_ = 0;
     GLuint skyProgram_ = 0;
