@@ -126,8 +126,10 @@ void ProgressView::StartLevelProgress() {
                 return;
             }
             const int amount = event.Amount();
-            levelProgress_->Add(GetWorld().GetScheduler().DelaySeconds(
-                truckPathDuration, [this, amount] { TakeLevelProgress(amount); }));
+            // An amount already taken is still shown when the level progress ends before it arrives.
+            eng::AddTo(GetWorld().GetScheduler().DelaySeconds(truckPathDuration,
+                                                              [this, amount] { TakeLevelProgress(amount); }),
+                       *this);
         }));
 }
 
@@ -147,7 +149,7 @@ void ProgressView::TakeLevelProgress(int amount) {
 }
 
 void ProgressView::EndLevelProgress() {
-    // Ends the attack watch, the event follow and any amount still on its way.
+    // Ends the attack watch and the event follow for the component's life.
     levelProgress_->Dispose();
 }
 
