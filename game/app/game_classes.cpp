@@ -17,6 +17,7 @@
 #include "game/hole/hole_classes.h"
 #include "game/phases/phase_managers.h"
 #include "game/screens/main_menu_view.h"
+#include "game/screens/screen_flow_classes.h"
 #include "game/soldiers/soldier_classes.h"
 #include "game/upgrades/money_debug.h"
 #include "game/upgrades/upgradable_attributes.h"
@@ -67,6 +68,7 @@ void RegisterGameClasses(eng::AppContext& app) {
     RegisterCameraClasses(app);
     RegisterEffectsClasses(app);
     RegisterDisplaysClasses(app);
+    RegisterScreenFlowClasses(app);
 }
 
 }  // namespace game
