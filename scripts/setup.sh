@@ -8,7 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   nlohmann-json3-dev libfmt-dev libspdlog-dev libglm-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 
 missing=()
