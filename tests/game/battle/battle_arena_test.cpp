@@ -1,1 +1,186 @@
 #include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.h"
+#include "engine/text/enum_name.h"
+#include "game/battle/battle_arena.h"
+#include "game/config/constants.h"
+#include "game/config/save_store.h"
+#include "game/levels/vorla_scene_based_game_levels.h"
+#include "game/soldiers/soldier_finder.h"
+#include "tests/game/battle/battle_fixture.h"
+#include "tests/game/support/game_world.h"
+#include "toolbox/state/game_state.h"
+
+namespace game {
+namespace {
+
+using toolbox::GameState;
+
+// A soldier of a side the arena does not know.
+class StraySoldier : public Soldier {
+protected:
+    void OnCreated() override {
+        Soldier::OnCreated();
+        SetOwnerId(7);
+    }
+};
+
+class BattleArenaTest : public test::BattleFixture {
+protected:
+    BattleArenaTest() {
+        arena = BattleArena::Instance(&world());
+        stateWatch = game->ObserveState().Subscribe([this](const GameState& s) {
+            if (s != GameState::Initializing) seen.push_back(std::string(eng::text::EnumName(s)));
+        });
+        phaseWatch = phases->ObservePhase().Subscribe([this](const Phase& p) {
+            if (p == Phase::AttackEnded) seen.push_back("AttackEnded");
+        });
+        saveWatch = bus->AsObservable<SaveEvent>().Subscribe([this](const SaveEvent&) {
+            seen.push_back(attributes->HoleSpeedLevel() == 0.0f ? "save after reset" : "save");
+        });
+    }
+    ~BattleArenaTest() override {
+        for (auto& sub : {stateWatch, phaseWatch, saveWatch}) sub->Dispose();
+    }
+    void StartAttack() {
+        Step();  // the arena and the soldiers start
+        phases->SetPhase(Phase::Attack);
+    }
+    static void Kill(Soldier* soldier) { soldier->TakeDamage(1000.0f); }
+    static std::vector<Soldier*> Listed(const eng::rx::ReactiveCollection<eng::Handle<Soldier>>& list) {
+        std::vector<Soldier*> out;
+        for (const auto& s : list) out.push_back(s.Get());
+        return out;
+    }
+
+    BattleArena* arena = nullptr;
+    std::vector<std::string> seen;  // states, AttackEnded, saves, in order
+    eng::DisposablePtr stateWatch, phaseWatch, saveWatch;
+};
+
+TEST_F(BattleArenaTest, FilesSoldiersByOwnerAndAnswersAboutOpponents) {
+    Soldier* player = MakeSoldier("Knight", false, {0, 0, 0});
+    MakeSoldier("Knight", false, {1, 0, 0}, false);  // inactive: never filed
+    Soldier* near = MakeSoldier("Knight", true, {3, 0, 0});
+    Soldier* equallyNear = MakeSoldier("Archer", true, {0, 0, -3});
+    Soldier* far = MakeSoldier("Archer", true, {0, 4, 4});
+    eng::SceneObject* stray = Create("Stray");
+    stray->SetActive(false);
+    auto* straySoldier = stray->AddComponent<StraySoldier>();
+    straySoldier->Setup = setup.get();
+    eng::SceneObject* finder = Create("Finder", stray);
+    finder->SetTag(Tags::SoldierFinder);
+    finder->AddComponent<SoldierFinder>()->soldier = straySoldier;
+    stray->SetActive(true);
+
+    eng::log::Capture log;
+    StartAttack();
+    EXPECT_TRUE(log.Contains(eng::log::Level::Info, "Soldier does not added into any list with ownerId 7"));
+    EXPECT_EQ(Listed(arena->playerSoldiers), (std::vector<Soldier*>{player}));
+    EXPECT_EQ(Listed(arena->enemySoldiers), (std::vector<Soldier*>{near, equallyNear, far}));
+    for (auto [id, answer] : {std::pair{0u, false}, {1u, true}, {2u, true}, {7u, false}})
+        EXPECT_EQ(arena->DoesOpponentHaveAliveSoldier(id), answer) << id;
+    EXPECT_EQ(arena->GetClosestOpponent(*player), near) << "the first filed of two equally near";
+    EXPECT_EQ(arena->GetClosestOpponent(*far), player);
+
+    Kill(near);
+    EXPECT_EQ(arena->GetClosestOpponent(*player), equallyNear) << "a dead soldier is out at once";
+    Kill(player);
+    EXPECT_FALSE(arena->DoesOpponentHaveAliveSoldier(1));
+    log.Clear();
+    EXPECT_EQ(arena->GetClosestOpponent(*far), nullptr);
+    EXPECT_TRUE(log.Contains(eng::log::Level::Info, "opponent list is empty"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Fail", "AttackEnded"}));
+}
+
+struct EndCase {
+    const char* what;
+    bool player, enemy, killEnemy;
+    std::vector<std::string> seen;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+
+class BattleEnd : public BattleArenaTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(BattleEnd, EndsOnceByTheFirstSideToEmpty) {
+    const EndCase& c = GetParam();
+    Soldier* player = c.player ? MakeSoldier("Knight", false, {0, 0, 0}) : nullptr;
+    Soldier* enemy = c.enemy ? MakeSoldier("Knight", true, {5, 0, 0}) : nullptr;
+    MakeSoldier("Knight", false, {-5, 0, 0}, false);  // inactive: decides nothing
+    StartAttack();
+    if (c.killEnemy) {
+        EXPECT_TRUE(seen.empty());
+        Kill(enemy);
+    }
+    if (player) Kill(player);  // a later empty player side changes nothing
+    Step(3);
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(attributes->HoleSpeedLevel(), c.killEnemy ? 0.0f : 1.0f) << "upgrades reset on a win only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, BattleEnd,
+    ::testing::Values(EndCase{"NoPlayerSoldierAtTheStart", false, true, false, {"Fail", "AttackEnded"}},
+                      EndCase{"NoSoldierOnEitherSide", false, false, false, {"Fail", "AttackEnded"}},
+                      EndCase{"TheLastEnemyDies", true, true, true, {"Success", "AttackEnded", "save after reset"}}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
+
+// The whole game's services: the level rises and is saved, the index
+// advances, then the phase ends and the reset's save writes the new index.
+TEST(BattleEndInTheGame, AWonBattleSavesTheRisenLevelBeforeTheAdvancedIndex) {
+    test::GameWorld gameWorld;
+    ASSERT_TRUE(gameWorld.BootToMenu());
+    auto phases = gameWorld.Service<GamePhaseManager>();
+    auto levels = gameWorld.Service<VorlaSceneBasedGameLevels>();
+    const int indexBefore = levels->CurrentSceneIndex();
+    auto& log = gameWorld.store().WriteLog();
+    int attackEndedAt = -1;  // writes made when the phase became AttackEnded
+    auto phaseWatch = phases->ObservePhase().Subscribe([&](const Phase& p) {
+        if (p == Phase::AttackEnded) attackEndedAt = static_cast<int>(log.size());
+    });
+
+    auto setup = std::make_shared<SoldierSetup>();
+    setup->MaxHealth = 1.0f;
+    setup->AttackCooldown = 1.0f;
+    BattleArena::Instance(&gameWorld.world());
+    auto makeSoldier = [&](bool enemy) {
+        eng::SceneObject* object = gameWorld.world().CreateObject(enemy ? "Enemy" : "Player");
+        object->SetActive(false);
+        auto* soldier = object->AddComponent<Soldier>();
+        soldier->Setup = setup.get();
+        soldier->isEnemy = enemy;
+        eng::SceneObject* finder = gameWorld.world().CreateObject("Finder", object);
+        finder->SetTag(Tags::SoldierFinder);
+        finder->AddComponent<SoldierFinder>()->soldier = soldier;
+        object->SetActive(true);
+        return soldier;
+    };
+    makeSoldier(false);
+    Soldier* enemy = makeSoldier(true);
+    gameWorld.Step();
+    phases->SetPhase(Phase::Attack);
+    const int before = static_cast<int>(log.size());
+    enemy->TakeDamage(5.0f);
+    phaseWatch->Dispose();
+
+    std::vector<std::string> writes;
+    for (std::size_t i = before; i < log.size(); ++i) {
+        const bool beforePhaseEnd = static_cast<int>(i) < attackEndedAt;
+        if (log[i].key == SaveKeys::PlayerLevel || log[i].key == SaveKeys::LevelIndex)
+            writes.push_back(log[i].key + " " + std::to_string(std::get<int>(log[i].value)) +
+                             (beforePhaseEnd ? " before" : " after") + " AttackEnded");
+    }
+    const int index = levels->CurrentSceneIndex();
+    EXPECT_NE(index, indexBefore);
+    EXPECT_EQ(writes, (std::vector<std::string>{"PlayerLevel 2 before AttackEnded",
+                                                "LevelIndex " + std::to_string(index) + " after AttackEnded"}));
+    EXPECT_EQ(gameWorld.Service<toolbox::Game>()->CurrentState(), GameState::Success);
+}
+
+}  // namespace
+}  // namespace game
