@@ -130,6 +130,20 @@ TEST_F(GameE2E, ScriptedFingerTapsToPlayAndALaterClickFindsTheMenuGone) {
         << out;
 }
 
+TEST_F(GameE2E, NothingCollectedReplaysTheLevelBackToTheMenu) {
+    const std::string input = (dir / "play.txt").string();
+    std::ofstream(input) << "{\"frame\": 5, \"click\": \"TapToPlay\"}\n";
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--trace", "--save", save, "--input", input, "--frames", "1400"}, out, err), 0) << err;
+    const auto trace = Trace(out, {"state", "phase"});
+    const std::vector<std::string> tail = {"phase Collect",      "phase CollectEnded",         "phase AttackEnded",
+                                           "state LoadingLevel", "state LevelLoadingComplete", "state MainMenu"};
+    ASSERT_GE(trace.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(trace.end() - static_cast<std::ptrdiff_t>(tail.size()), trace.end()), tail) << out;
+    EXPECT_EQ(Trace(out, {"save"}).size(), 10u) << "one save per load";
+    EXPECT_EQ(Trace(out, {"log error", "log warning"}), std::vector<std::string>{}) << out;
+}
+
 TEST_F(GameE2E, ConfigurationThatCannotStartEndsTheRunWithItsReason) {
     std::string out, err;
     EXPECT_EQ(Run({"--headless", "--save", save, "--assets", "tests/game/core/data/too_many_levels"}, out, err), 1);
