@@ -16,6 +16,7 @@
 #include "game/hole/gravity_source.h"
 #include "game/hole/hole_manager.h"
 #include "game/items/item_events.h"
+#include "game/items/popup_template.h"
 #include "game/upgrades/upgradable_attributes.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
@@ -212,9 +213,8 @@ void HoleLevel::HandleSpawningOfFloatingText() {
 }
 
 void HoleLevel::ShowText(std::string_view text) {
-    eng::render::FloatingText* popup = levelUpFloatingText.Get();
-    if (!popup) return;
-    popup->Show(std::string(text), GetTransform().Position() + glm::vec3(0.0f, floatingTextYOffset, 0.0f));
+    ShowPopupText(GetWorld(), levelUpFloatingText, std::string(text),
+                  GetTransform().Position() + glm::vec3(0.0f, floatingTextYOffset, 0.0f));
 }
 
 void HoleLevel::PushDownCollider() {

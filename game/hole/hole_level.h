@@ -19,11 +19,11 @@
 
 namespace eng {
 class SceneObject;
+class Template;
 namespace physics {
 class BoxCollider;
 }
 namespace render {
-class FloatingText;
 class FollowCamera;
 class Material;
 class ParticleEffect;
@@ -52,7 +52,7 @@ class HoleLevel : public eng::Component {
     float pushDownColliderOnYAxisEachUpgrade = 0.0f;
     eng::Handle<eng::SceneObject> holeCap;
     eng::render::Material* levelProgressMaterial = nullptr;
-    eng::Handle<eng::render::FloatingText> levelUpFloatingText;
+    const eng::Template* levelUpFloatingText = nullptr;
     float floatingTextYOffset = 0.0f;
     eng::Handle<eng::render::FollowCamera> followCamera;
     toolbox::UpgradeSetup* holeSizeUpgradeSetup = nullptr;

@@ -11,6 +11,7 @@
 #include "game/items/collectable_item.h"
 #include "game/items/collected_soldiers.h"
 #include "game/items/item_events.h"
+#include "game/items/popup_template.h"
 #include "toolbox/events/event_bus.h"
 
 namespace game {
@@ -59,10 +60,8 @@ void ItemSwallower::Swallow(eng::physics::Collider& other) {
 
     eventBus->Raise(ItemSwallowedEvent(item, item->ExpWorth()));
 
-    if (eng::render::FloatingText* text = expFloatingText.Get()) {
-        const glm::vec3 at = GetTransform().Position() + glm::vec3(0.0f, floatingTextYOffset, 0.0f);
-        GetWorld().GetModule<eng::render::Popups>().ShowNumber(item->ExpWorth(), at, text->style);
-    }
+    ShowPopupNumber(GetWorld(), expFloatingText, item->ExpWorth(),
+                    GetTransform().Position() + glm::vec3(0.0f, floatingTextYOffset, 0.0f));
 
     // An observer may have destroyed the item; there is nothing left to park then.
     if (itemObject.IsDestroyed()) return;

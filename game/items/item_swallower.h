@@ -9,12 +9,12 @@
 
 namespace eng {
 class SceneObject;
+class Template;
 namespace physics {
 class Collider;
 }
 namespace render {
 class FeedbackPlayer;
-class FloatingText;
 }  // namespace render
 }  // namespace eng
 namespace toolbox {
@@ -28,7 +28,7 @@ class CollectedSoldiers;
 class ItemSwallower : public eng::Component {
   public:
     eng::Handle<eng::physics::Collider> _collider;
-    eng::Handle<eng::render::FloatingText> expFloatingText;
+    const eng::Template* expFloatingText = nullptr;
     float floatingTextYOffset = 0.0f;
     eng::Handle<eng::render::FeedbackPlayer> feedbackPlayer;
 

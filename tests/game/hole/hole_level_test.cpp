@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/asset_database.h"
+#include "engine/assets/template.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
@@ -58,7 +59,6 @@ class HoleLevelTest : public test::ItemsWorld {
         colliderObject->GetTransform().SetLocalPosition({0.0f, -1.0f, 0.0f});
         itemCollider = colliderObject->AddComponent<eng::physics::BoxCollider>();
         itemCollider->SetIsTrigger(true);
-        text = Create("LevelText")->AddComponent<eng::render::FloatingText>();
         eng::SceneObject* particleObject = Create("Particle");
         particleObject->SetActive(false);
         particle = particleObject->AddComponent<eng::render::ParticleEffect>();
@@ -80,7 +80,7 @@ class HoleLevelTest : public test::ItemsWorld {
         level->pushDownColliderOnYAxisEachUpgrade = -0.25f;
         level->holeCap = cap;
         level->levelProgressMaterial = material.get();
-        level->levelUpFloatingText = text;
+        level->levelUpFloatingText = eng::assets::LoadTemplate("HoleLevelUpText");
         level->floatingTextYOffset = 2.0f;
         level->followCamera = camera;
         level->holeSizeUpgradeSetup = sizeSetup.get();
@@ -106,7 +106,6 @@ class HoleLevelTest : public test::ItemsWorld {
     HoleManager* manager = nullptr;
     GravitySource* gravity = nullptr;
     eng::physics::BoxCollider* itemCollider = nullptr;
-    eng::render::FloatingText* text = nullptr;
     eng::render::ParticleEffect* particle = nullptr;
     eng::render::FollowCamera* camera = nullptr;
     HoleLevel* level = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/template.h"
 #include "engine/core/world.h"
 #include "engine/render/effects.h"
 #include "game/items/collected_soldiers.h"
@@ -22,10 +23,9 @@ class Items : public test::ItemsWorld {
         trigger->SetIsTrigger(true);
         trigger->SetSize({3.0f, 1.0f, 3.0f});
         feedback = holder->AddComponent<eng::render::FeedbackPlayer>();
-        text = Create("ExpText")->AddComponent<eng::render::FloatingText>();
         swallower = holder->AddComponent<ItemSwallower>();
         swallower->_collider = trigger;
-        swallower->expFloatingText = text;
+        swallower->expFloatingText = eng::assets::LoadTemplate("HoleExpText");
         swallower->floatingTextYOffset = 1.5f;
         swallower->feedbackPlayer = feedback;
         Step();  // starts: the container exists from here
@@ -39,7 +39,6 @@ class Items : public test::ItemsWorld {
 
     eng::physics::BoxCollider* trigger = nullptr;
     eng::render::FeedbackPlayer* feedback = nullptr;
-    eng::render::FloatingText* text = nullptr;
     ItemSwallower* swallower = nullptr;
 };
 
@@ -99,6 +98,7 @@ TEST_F(Items, SwallowingParksTheItemUnderTheContainerAfterTheEvent) {
     ASSERT_EQ(shown.TotalCount(), 1u);
     EXPECT_EQ(shown.back().text, "4");
     EXPECT_EQ(shown.back().origin, glm::vec3(0.0f, -0.5f, 0.0f));
+    EXPECT_EQ(shown.back().style.lifetime, 0.8f);  // the template's look
 
     // A second entry of the same item does nothing.
     Enter(ColliderOf(item));

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/template.h"
+#include "engine/core/world.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "game/hole/gravity_source.h"
+#include "game/hole/hole_level.h"
+#include "game/hole/hole_manager.h"
+#include "game/hole/hole_movement.h"
+#include "game/items/collected_soldiers.h"
+#include "game/items/destroy_if_not_collected.h"
+#include "game/items/item_swallower.h"
+#include "tests/game/items/items_world.h"
+
+namespace game {
+namespace {
+
+class HoleTemplates : public test::ItemsWorld {};
+
+// The authored hole over a ground plate swallows an authored crate left by its opening.
+TEST_F(HoleTemplates, TheAuthoredHoleSwallowsAnAuthoredCrate) {
+    const eng::Template* holeTemplate = eng::assets::LoadTemplate("Hole");
+    const eng::Template* crateTemplate = eng::assets::LoadTemplate("ItemCrate");
+    ASSERT_NE(holeTemplate, nullptr);
+    ASSERT_NE(crateTemplate, nullptr);
+
+    eng::SceneObject* ground = Create("Ground");
+    eng::render::GroundPlate plate({.size = 20.0f, .openingRadius = 1.0f, .rings = 4, .segments = 32});
+    auto* filter = ground->AddComponent<eng::render::MeshFilter>();
+    filter->SetSharedMesh(plate.GetMesh());
+    auto* groundCollider = ground->AddComponent<eng::physics::MeshCollider>();
+
+    eng::SceneObject* hole =
+        eng::Instantiate(world(), *holeTemplate, glm::vec3(0.0f), eng::kIdentityRotation);
+    ASSERT_NE(hole, nullptr);
+    auto* manager = hole->GetComponent<HoleManager>();
+    manager->meshFilter = filter;
+    manager->meshCollider = groundCollider;
+    auto* level = hole->GetComponent<HoleLevel>();
+    ASSERT_NE(level->levelProgressMaterial, nullptr);
+    EXPECT_NE(level->holeSizeUpgradeSetup, level->holeSpeedUpgradeSetup);
+    EXPECT_EQ(hole->GetComponent<HoleMovement>()->upgradeSetup, level->holeSpeedUpgradeSetup);
+    auto* swallower = hole->GetComponentInChildren<ItemSwallower>();
+    ASSERT_NE(swallower, nullptr);
+    EXPECT_EQ(swallower->_collider.Get(), level->itemCollider.Get());
+
+    CollectableItem* crate =
+        eng::Instantiate(world(), *crateTemplate, {1.45f, 0.4f, 0.0f}, eng::kIdentityRotation)
+            ->GetComponent<CollectableItem>();
+    EXPECT_EQ(crate->Object().GetComponent<DestroyIfNotCollected>()->collectableItem.Get(), crate);
+
+    phases->SetPhase(Phase::Collect);
+    ASSERT_TRUE(StepUntil([&] { return crate->Collected(); }, 600, 0.02f));
+    EXPECT_EQ(gained, std::vector<int>{crate->ExpWorth()});
+    EXPECT_EQ(crate->GetTransform().Parent(), &swallower->Container()->GetTransform());
+    EXPECT_EQ(level->Experience(), crate->ExpWorth());
+    phases->SetPhase(Phase::CollectEnded);
+    phases->SetPhase(Phase::Drawing);
+    EXPECT_FALSE(crate->IsDestroyed());
+}
+
+}  // namespace
+}  // namespace game
