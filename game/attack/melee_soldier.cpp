@@ -1,8 +1,8 @@
 #include "game/attack/melee_soldier.h"
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/anim/animator.h"
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/random/random.h"
 #include "engine/render/effects.h"
 #include "game/soldiers/soldier_setup.h"

@@ -11,15 +11,15 @@ class ParticleEffect;
 namespace game {
 
 class MeleeSoldier : public Soldier {
-public:
+  public:
     eng::Handle<eng::render::ParticleEffect> hitParticle;  // optional, played at each hit
 
     void Describe(eng::FieldVisitor& v) override;
 
-protected:
+  protected:
     void CustomOnAttackStarted() override;
 
-private:
+  private:
     void Attack();
 };
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -38,16 +38,19 @@ void Projectile::OnStarted() {
     if (changeColor) {
         auto repository = toolbox::ServiceLocator::GetService<ColorRepository>();
         if (!repository || !repository->Setup)
-            throw std::runtime_error("Projectile on '" + Object().Name() + "': the ColorRepository has no ColorSetup");
+            throw std::runtime_error("Projectile on '" + Object().Name() +
+                                     "': the ColorRepository has no ColorSetup");
         const ColorSetup& colors = *repository->Setup;
         if (auto* r = renderer.Get())
-            r->SetColor(ColorProperty, OwnerId == OwnerIds::PlayerId ? colors.AllyItemsColor : colors.EnemyItemsColor);
+            r->SetColor(ColorProperty,
+                        OwnerId == OwnerIds::PlayerId ? colors.AllyItemsColor : colors.EnemyItemsColor);
     }
     GetWorld().Destroy(&Object(), static_cast<double>(MaxLifeTime));
 }
 
 void Projectile::OnFrame(float) {
-    if (auto* body = Rigidbody.Get()) GetTransform().SetRotation(eng::LookRotation(body->Velocity(), eng::kUp));
+    if (auto* body = Rigidbody.Get())
+        GetTransform().SetRotation(eng::LookRotation(body->Velocity(), eng::kUp));
 }
 
 }  // namespace game

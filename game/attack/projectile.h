@@ -22,7 +22,7 @@ class Renderer;
 namespace game {
 
 class Projectile : public eng::Component {
-public:
+  public:
     // The material colour property that side colouring writes.
     static constexpr std::string_view ColorProperty = "_Color";
 
@@ -43,7 +43,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void OnFrame(float dt) override;
 

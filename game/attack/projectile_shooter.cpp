@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/anim/animator.h"
 #include "engine/assets/fields.h"
 #include "engine/assets/template.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -46,7 +46,8 @@ void AreaDamage(Projectile& projectile, glm::vec3 impact, float damage) {
     PlayHitParticle(projectile, impact);
     auto& physics = eng::physics::PhysicsWorld::Of(projectile.GetWorld());
     std::vector<eng::Handle<Soldier>> hit;
-    for (eng::physics::Collider* collider : physics.OverlapSphere(impact, projectile.Radius, Layers::SoldierFinderMask)) {
+    for (eng::physics::Collider* collider :
+         physics.OverlapSphere(impact, projectile.Radius, Layers::SoldierFinderMask)) {
         auto* finder = collider->Object().GetComponentInParent<SoldierFinder>();
         Soldier* soldier = finder ? finder->GetSoldier() : nullptr;
         if (soldier && soldier->OwnerId() != projectile.OwnerId) hit.emplace_back(soldier);
@@ -79,7 +80,8 @@ void ProjectileShooter::CustomOnAttackStarted() {
 void ProjectileShooter::Attack() {
     RunAttackLoop(
         [this] {
-            if (eng::anim::Animator* animator = GetAnimator()) animator->SetTrigger(useThrowParameter ? "throw" : "attack");
+            if (eng::anim::Animator* animator = GetAnimator())
+                animator->SetTrigger(useThrowParameter ? "throw" : "attack");
         },
         [this] {
             const auto [direction, speed] = ComputeShooting();
@@ -101,11 +103,12 @@ const Projectile* ProjectileShooter::PrefabSettings() {
     // is never created: no body, no collider, no hooks.
     eng::SceneObject* holder = GetWorld().CreateObject(projectilePrefab->Name() + " settings", &Object());
     holder->SetActive(false);
-    eng::SceneObject* copy = eng::Instantiate(GetWorld(), *projectilePrefab, LaunchPoint(), eng::kIdentityRotation, holder);
+    eng::SceneObject* copy =
+        eng::Instantiate(GetWorld(), *projectilePrefab, LaunchPoint(), eng::kIdentityRotation, holder);
     Projectile* settings = copy ? copy->GetComponent<Projectile>() : nullptr;
     if (!settings)
-        throw std::runtime_error("ProjectileShooter on '" + Object().Name() + "': template '" + projectilePrefab->Name() +
-                                 "' has no Projectile on its root");
+        throw std::runtime_error("ProjectileShooter on '" + Object().Name() + "': template '" +
+                                 projectilePrefab->Name() + "' has no Projectile on its root");
     prefabSettings_ = settings;
     return settings;
 }
@@ -135,21 +138,22 @@ std::pair<glm::vec3, float> ProjectileShooter::ComputeShooting() {
 Projectile* ProjectileShooter::SpawnProjectile(glm::vec3 direction, float speed) {
     if (!projectilePrefab)
         throw std::logic_error("ProjectileShooter on '" + Object().Name() + "': projectilePrefab is not set");
-    eng::SceneObject* copy =
-        eng::Instantiate(GetWorld(), *projectilePrefab, LaunchPoint(), eng::LookRotation(direction, eng::kUp));
+    eng::SceneObject* copy = eng::Instantiate(GetWorld(), *projectilePrefab, LaunchPoint(),
+                                              eng::LookRotation(direction, eng::kUp));
     if (!copy) return nullptr;
     Projectile* projectile = copy->GetComponent<Projectile>();
     if (!projectile) {
         GetWorld().Destroy(copy);
-        throw std::runtime_error("ProjectileShooter on '" + Object().Name() + "': template '" + projectilePrefab->Name() +
-                                 "' has no Projectile on its root");
+        throw std::runtime_error("ProjectileShooter on '" + Object().Name() + "': template '" +
+                                 projectilePrefab->Name() + "' has no Projectile on its root");
     }
     if (auto* body = projectile->Rigidbody.Get()) body->SetVelocity(copy->GetTransform().Forward() * speed);
     projectile->OwnerId = OwnerId();
     return projectile;
 }
 
-void ProjectileShooter::ObserveProjectileTrigger(Projectile& projectile, eng::Transform& projectileTransform) {
+void ProjectileShooter::ObserveProjectileTrigger(Projectile& projectile,
+                                                 eng::Transform& projectileTransform) {
     eng::physics::Collider* collider = projectile.Collider.Get();
     if (!collider) return;
     // The damage is read at each hit from the kind's setup, which outlives the
@@ -162,7 +166,8 @@ void ProjectileShooter::ObserveProjectileTrigger(Projectile& projectile, eng::Tr
         eng::SceneObject* shot = moved.Get();
         if (!p || !shot) return;
         eng::SceneObject& touched = other.Object();
-        Soldier* soldier = touched.CompareTag(Tags::Soldier) ? touched.GetComponentInParent<Soldier>() : nullptr;
+        Soldier* soldier =
+            touched.CompareTag(Tags::Soldier) ? touched.GetComponentInParent<Soldier>() : nullptr;
         const bool opponent = soldier && soldier->OwnerId() != p->OwnerId;
         const glm::vec3 at = shot->GetTransform().Position();
         eng::World& world = p->GetWorld();

@@ -20,7 +20,7 @@ namespace game {
 class Projectile;
 
 class ProjectileShooter : public Soldier {
-public:
+  public:
     const eng::Template* projectilePrefab = nullptr;
     eng::Handle<eng::SceneObject> shootTransform;
     bool useThrowParameter = false;
@@ -30,10 +30,10 @@ public:
     // The launch direction and speed of a shot at the current attack target.
     std::pair<glm::vec3, float> ComputeShooting();
 
-protected:
+  protected:
     void CustomOnAttackStarted() override;
 
-private:
+  private:
     void Attack();
     Projectile* SpawnProjectile(glm::vec3 direction, float speed);
     void ObserveProjectileTrigger(Projectile& projectile, eng::Transform& projectileTransform);

@@ -10,14 +10,14 @@ namespace game {
 class Soldier;
 
 class AttackAnimationHelper : public eng::Component {
-public:
+  public:
     eng::Handle<Soldier> soldier;
 
     void NotifyAttackFramePlayed();
     // The clip's end event needs a receiver; nothing happens.
     void NotifyAttackAnimationEnded() {}
 
-private:
+  private:
     void OnCreated() override;
 };
 

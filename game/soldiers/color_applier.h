@@ -14,7 +14,7 @@ class Renderer;
 namespace game {
 
 class ColorApplier : public eng::Component {
-public:
+  public:
     eng::Handle<eng::render::Renderer> soldierRenderer;
     std::vector<eng::Handle<eng::render::Renderer>> itemRenderers;
 

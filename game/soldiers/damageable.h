@@ -8,7 +8,7 @@
 namespace game {
 
 class IDamageable {
-public:
+  public:
     virtual ~IDamageable() = default;
     virtual void TakeDamage(float amount) = 0;
     // One value per accepted hit; the subject itself may be replaced.

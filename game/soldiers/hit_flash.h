@@ -8,13 +8,13 @@
 namespace game {
 
 class HitFlash : public eng::Component {
-public:
+  public:
     int defaultLayer = 0;
     float flashDuration = 0.3f;
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void Flash();
 };

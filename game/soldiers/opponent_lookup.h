@@ -10,7 +10,7 @@ namespace game {
 class Soldier;
 
 class IOpponentLookup {
-public:
+  public:
     virtual ~IOpponentLookup() = default;
     // Whether the side opposite `ownerId` still has a listed soldier.
     virtual bool DoesOpponentHaveAliveSoldier(std::uint32_t ownerId) = 0;

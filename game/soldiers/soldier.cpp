@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/anim/animator.h"
 #include "engine/assets/fields.h"
 #include "engine/assets/template.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -47,14 +47,17 @@ std::shared_ptr<T> RequireService(const char* name) {
     return service;
 }
 
-bool Present(const Soldier::SoldierRef& soldier) { return soldier.Get() != nullptr; }
+bool Present(const Soldier::SoldierRef& soldier) {
+    return soldier.Get() != nullptr;
+}
 
 }  // namespace
 
 void Soldier::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);
     v.Field("Setup", Setup);
-    v.Field("id", id);
+    // "id" names the component itself in authored data, so the kind goes under its property's name.
+    v.Field("Id", id);
     v.Field("targetedTransform", targetedTransform);
     v.Field("drawCollider", drawCollider);
     v.Field("attackCollider", attackCollider);
@@ -70,7 +73,9 @@ const SoldierSetup& Soldier::RequireSetup() const {
     return *Setup;
 }
 
-eng::Lifetime& Soldier::ObjectLifetime() { return GetLifetime(); }
+eng::Lifetime& Soldier::ObjectLifetime() {
+    return GetLifetime();
+}
 
 void Soldier::OnCreated() {
     // Whatever ends at death also ends if the soldier goes before dying.
@@ -103,7 +108,8 @@ eng::rx::Observable<Unit> Soldier::OnDeath() {
         if (!soldier) return eng::EmptyDisposable();
         auto died = [](const float& health) { return health <= 0.0f; };
         auto toUnit = [](const float&) { return Unit{}; };
-        if (soldier->currentHealth_) return soldier->currentHealth_->AsObservable().First(died).Select(toUnit).Subscribe(std::move(o));
+        if (soldier->currentHealth_)
+            return soldier->currentHealth_->AsObservable().First(died).Select(toUnit).Subscribe(std::move(o));
         // Not started yet: follow the health once it exists.
         auto later = std::make_shared<eng::SerialDisposable>();
         auto created = soldier->healthCreated_.AsObservable().First().Subscribe(
@@ -184,8 +190,9 @@ void Soldier::HandleCanAttack() {
 }
 
 void Soldier::DecreaseAttackTimer() {
-    auto sub = eng::rx::EveryFrame(&GetWorld()).Subscribe(
-        [this](const float& dt) { AttackTimer.SetValue(AttackTimer.Value() - dt); });
+    auto sub = eng::rx::EveryFrame(&GetWorld()).Subscribe([this](const float& dt) {
+        AttackTimer.SetValue(AttackTimer.Value() - dt);
+    });
     eng::AddTo(std::move(sub), UntilDeath());
 }
 
@@ -299,14 +306,18 @@ void Soldier::PlayVictoryAnimation() {
 
 // --- Targeting ---------------------------------------------------------------
 
-bool Soldier::IsOpponent(const Soldier* other) const { return other && other->OwnerId() != OwnerId(); }
+bool Soldier::IsOpponent(const Soldier* other) const {
+    return other && other->OwnerId() != OwnerId();
+}
 
 Soldier* Soldier::SoldierBehind(eng::physics::Collider& collider) {
     SoldierFinder* finder = collider.Object().GetComponent<SoldierFinder>();
     return finder ? finder->GetSoldier() : nullptr;
 }
 
-IOpponentLookup* Soldier::FindOpponentLookup() { return GetWorld().FindFirst<IOpponentLookup>(); }
+IOpponentLookup* Soldier::FindOpponentLookup() {
+    return GetWorld().FindFirst<IOpponentLookup>();
+}
 
 Soldier* Soldier::ChooseNewMoveTarget() {
     IOpponentLookup* arena = FindOpponentLookup();
@@ -387,7 +398,8 @@ void Soldier::HandleOpponentInAttackRange() {
     auto entered = trigger->TriggerEntered().Connect([this](eng::physics::Collider& collider) {
         if (!collider.Object().CompareTag(Tags::SoldierFinder)) return;
         Soldier* other = SoldierBehind(collider);
-        if (IsOpponent(other) && !OpponentsInAttackRange.Contains(SoldierRef(other))) AddOpponentInRange(*other);
+        if (IsOpponent(other) && !OpponentsInAttackRange.Contains(SoldierRef(other)))
+            AddOpponentInRange(*other);
     });
     eng::AddTo(std::move(entered), UntilDeath());
     auto left = trigger->TriggerLeft().Connect([this](eng::physics::Collider& collider) {
@@ -452,8 +464,10 @@ void Soldier::LookAtAttackTarget() {
         const glm::quat look = eng::LookRotation(target->GetTransform().Position() - own, eng::kUp);
         // Through the body: writing the transform of a body would cancel the
         // move the next physics step makes. It turns at that step.
-        if (auto* body = _rigidbody.Get(); body && body->IsActiveAndEnabled()) body->MoveRotation(look);
-        else GetTransform().SetRotation(look);
+        if (auto* body = _rigidbody.Get(); body && body->IsActiveAndEnabled())
+            body->MoveRotation(look);
+        else
+            GetTransform().SetRotation(look);
     });
     eng::AddTo(std::move(sub), UntilDeath());
 }

@@ -42,7 +42,7 @@ class SoldierSetup;
 class IOpponentLookup;
 
 class Soldier : public eng::Component, public IDamageable {
-public:
+  public:
     using SoldierRef = eng::Handle<Soldier>;
 
     // Authored.
@@ -88,7 +88,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-protected:
+  protected:
     void SetOwnerId(std::uint32_t ownerId) { ownerId_ = ownerId; }
     void LockMoving(float lockDuration);
     virtual void CustomOnAttackStarted() {}
@@ -109,7 +109,7 @@ protected:
     void OnCreated() override;
     void OnStarted() override;
 
-private:
+  private:
     void StartAttackPhase();
     void ContinueAttackPhase();
 
@@ -144,7 +144,8 @@ private:
     std::shared_ptr<PlayerMoney> playerMoney;
     std::shared_ptr<eng::Lifetime> untilDeath_ = std::make_shared<eng::Lifetime>();
     std::shared_ptr<eng::SerialDisposable> attackTargetWait_ = std::make_shared<eng::SerialDisposable>();
-    std::shared_ptr<eng::SerialDisposable> attackTargetDeathWatch_ = std::make_shared<eng::SerialDisposable>();
+    std::shared_ptr<eng::SerialDisposable> attackTargetDeathWatch_ =
+        std::make_shared<eng::SerialDisposable>();
     double squaredMoveUntilDistance = 0.0;
     float moveSpeed = 0.0f;
     bool dead_ = false;

@@ -22,7 +22,8 @@ void RegisterSoldierClasses(eng::AppContext& app) {
     classes.RegisterComponent<ColorApplier>("ColorApplier");
 
     eng::BoundCallRegistry& calls = app.BoundCalls();
-    calls.Register<AttackAnimationHelper>("NotifyAttackFramePlayed", &AttackAnimationHelper::NotifyAttackFramePlayed);
+    calls.Register<AttackAnimationHelper>("NotifyAttackFramePlayed",
+                                          &AttackAnimationHelper::NotifyAttackFramePlayed);
     calls.Register<AttackAnimationHelper>("NotifyAttackAnimationEnded",
                                           &AttackAnimationHelper::NotifyAttackAnimationEnded);
 }

@@ -10,7 +10,7 @@ namespace game {
 class Soldier;
 
 class SoldierFinder : public eng::Component {
-public:
+  public:
     eng::Handle<Soldier> soldier;
 
     Soldier* GetSoldier() const { return soldier.Get(); }

@@ -1,5 +1,5 @@
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
 #include "engine/render/renderer.h"
 #include "game/config/constants.h"
@@ -21,7 +21,9 @@ void SoldierFinder::Describe(eng::FieldVisitor& v) {
     v.Field("soldier", soldier);
 }
 
-void AttackAnimationHelper::OnCreated() { soldier = Object().GetComponentInParent<Soldier>(); }
+void AttackAnimationHelper::OnCreated() {
+    soldier = Object().GetComponentInParent<Soldier>();
+}
 
 void AttackAnimationHelper::NotifyAttackFramePlayed() {
     if (Soldier* s = soldier.Get()) s->AttackFramePlayed.SetValue(true);
@@ -54,12 +56,14 @@ void ColorApplier::Describe(eng::FieldVisitor& v) {
 void ColorApplier::ApplyColors(bool isEnemy) {
     auto repository = toolbox::ServiceLocator::GetService<ColorRepository>();
     if (!repository || !repository->Setup)
-        throw std::runtime_error("ColorApplier on '" + Object().Name() + "': the ColorRepository has no ColorSetup");
+        throw std::runtime_error("ColorApplier on '" + Object().Name() +
+                                 "': the ColorRepository has no ColorSetup");
     const ColorSetup& colors = *repository->Setup;
     if (auto* renderer = soldierRenderer.Get())
         renderer->SetColor("_Color", isEnemy ? colors.EnemySoldierColor : colors.AllySoldierColor);
     for (const auto& item : itemRenderers)
-        if (auto* renderer = item.Get()) renderer->SetColor("_Color", isEnemy ? colors.EnemyItemsColor : colors.AllyItemsColor);
+        if (auto* renderer = item.Get())
+            renderer->SetColor("_Color", isEnemy ? colors.EnemyItemsColor : colors.AllyItemsColor);
 }
 
 }  // namespace game

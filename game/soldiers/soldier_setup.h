@@ -6,7 +6,7 @@
 namespace game {
 
 class SoldierSetup : public eng::DataAsset {
-public:
+  public:
     float MaxHealth = 0.0f;
     float Damage = 0.0f;
     // Seconds between attacks and the length of the move lock after one; also

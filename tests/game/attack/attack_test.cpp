@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scene_object.h"
 #include "engine/anim/animator.h"
 #include "engine/assets/template.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -18,17 +18,23 @@
 #include "game/attack/projectile.h"
 #include "game/attack/projectile_shooter.h"
 #include "tests/game/soldiers/battlefield.h"
+#include "toolbox/identifiers/id.h"
 
 namespace game::test {
 namespace {
 
-const eng::Template& Arrow() { return *eng::assets::LoadTemplate("ProjectileArrow"); }
-const eng::Template& Bomb() { return *eng::assets::LoadTemplate("ProjectileBomb"); }
+const eng::Template& Arrow() {
+    return *eng::assets::LoadTemplate("ProjectileArrow");
+}
+const eng::Template& Bomb() {
+    return *eng::assets::LoadTemplate("ProjectileBomb");
+}
 
 class Attacks : public Battlefield {
-protected:
+  protected:
     int Count(const std::vector<std::string>& log, const std::string& prefix) {
-        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                              [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
     }
     // Soldiers that stand where they are put.
     Soldier* Statue(SoldierSpec spec) {
@@ -44,8 +50,12 @@ protected:
 };
 
 TEST_F(Attacks, MeleeAttacksAtOnceHitsAtTheHitFrameAndAgainAfterTheCooldown) {
-    Soldier* me = Spawn({.name = "Me", .kind = Kind::Melee, .damage = 2.0f, .attackCooldown = 1.0f,
-                         .attackRadius = 2.0f, .moveUntilDistance = 1.0f});
+    Soldier* me = Spawn({.name = "Me",
+                         .kind = Kind::Melee,
+                         .damage = 2.0f,
+                         .attackCooldown = 1.0f,
+                         .attackRadius = 2.0f,
+                         .moveUntilDistance = 1.0f});
     Soldier* enemy = Statue({.name = "Foe", .enemy = true, .position = {0, 0, 1.5f}, .maxHealth = 100.0f});
     Step(5);
     StartBattle();  // the loop is set up in this frame
@@ -96,7 +106,8 @@ TEST_F(Attacks, TheHitGoesToTheTargetOfTheMomentOrToNobody) {
 }
 
 TEST_F(Attacks, ShooterWithTheThrowParameterNeverSetsAttack) {
-    Soldier* me = Spawn({.kind = Kind::Shooter, .attackRadius = 6.0f, .projectile = &Arrow(), .useThrowParameter = true});
+    Soldier* me = Spawn(
+        {.kind = Kind::Shooter, .attackRadius = 6.0f, .projectile = &Arrow(), .useThrowParameter = true});
     Statue({.enemy = true, .position = {0, 0, 4}, .maxHealth = 100.0f});
     Step(2);
     StartBattle();
@@ -146,7 +157,10 @@ TEST_F(Attacks, ShootingAimsStraightOrOnTheBallisticArcs) {
 
 TEST_F(Attacks, ProjectilesTakeTheirSidesItemColour) {
     for (bool enemy : {false, true}) {
-        Soldier* me = Spawn({.enemy = enemy, .kind = Kind::Shooter, .attackRadius = 6.0f, .projectile = &Arrow(),
+        Soldier* me = Spawn({.enemy = enemy,
+                             .kind = Kind::Shooter,
+                             .attackRadius = 6.0f,
+                             .projectile = &Arrow(),
                              .withAnimator = false});
         Soldier* foe = Statue({.enemy = !enemy, .position = {0, 0, 4}, .maxHealth = 100.0f});
         Step(2);
@@ -158,12 +172,16 @@ TEST_F(Attacks, ProjectilesTakeTheirSidesItemColour) {
         ASSERT_FALSE(Projectiles().empty());
         Projectile* shot = Projectiles().back();
         EXPECT_EQ(shot->OwnerId, me->OwnerId());
-        EXPECT_EQ(shot->Object().GetComponent<eng::render::Renderer>()->GetColor(), enemy ? kEnemyItems : kAllyItems);
+        EXPECT_EQ(shot->Object().GetComponent<eng::render::Renderer>()->GetColor(),
+                  enemy ? kEnemyItems : kAllyItems);
     }
 }
 
 TEST_F(Attacks, DirectHitDamagesEveryOpponentOnItsWayAndSparesItsSide) {
-    Soldier* me = Spawn({.kind = Kind::Shooter, .damage = 3.0f, .attackRadius = 8.0f, .projectile = &Arrow(),
+    Soldier* me = Spawn({.kind = Kind::Shooter,
+                         .damage = 3.0f,
+                         .attackRadius = 8.0f,
+                         .projectile = &Arrow(),
                          .withAnimator = false});
     Soldier* own = Statue({.name = "Own", .position = {0, 0, 2}, .maxHealth = 10.0f});
     Soldier* near = Statue({.name = "Near", .enemy = true, .position = {0, 0, 4}, .maxHealth = 10.0f});
@@ -182,10 +200,14 @@ TEST_F(Attacks, DirectHitDamagesEveryOpponentOnItsWayAndSparesItsSide) {
 }
 
 TEST_F(Attacks, AreaBurstHurtsAndPushesOnlyOpponentsAndOnlySideways) {
-    Soldier* me = Spawn({.kind = Kind::Shooter, .damage = 4.0f, .attackRadius = 12.0f, .projectile = &Bomb(),
+    Soldier* me = Spawn({.kind = Kind::Shooter,
+                         .damage = 4.0f,
+                         .attackRadius = 12.0f,
+                         .projectile = &Bomb(),
                          .withAnimator = false});
     me->_rigidbody->SetIsKinematic(true);
-    Soldier* enemy = Spawn({.name = "Target", .enemy = true, .position = {0, 0, 8}, .maxHealth = 10.0f, .moveSpeed = 0.0f});
+    Soldier* enemy = Spawn(
+        {.name = "Target", .enemy = true, .position = {0, 0, 8}, .maxHealth = 10.0f, .moveSpeed = 0.0f});
     Soldier* own = Statue({.name = "Own", .position = {0, 0, 9.5f}, .maxHealth = 10.0f});
     Soldier* away = Statue({.name = "Away", .enemy = true, .position = {6, 0, 8}, .maxHealth = 10.0f});
     Step(30);
@@ -214,11 +236,24 @@ TEST_F(Attacks, AProjectileThatTouchesNothingLivesItsMaxLifeTime) {
 }
 
 TEST_F(Attacks, MeleeDuelWalksToTheOpponentAndKillsIt) {
-    Soldier* hero = Spawn({.name = "Hero", .kind = Kind::Melee, .maxHealth = 20.0f, .damage = 4.0f,
-                           .attackCooldown = 0.8f, .moveSpeed = 3.0f, .attackRadius = 1.4f, .moveUntilDistance = 1.0f});
-    Soldier* foe = Spawn({.name = "Foe", .enemy = true, .position = {0, 0, 8}, .kind = Kind::Melee,
-                          .maxHealth = 10.0f, .damage = 1.0f, .attackCooldown = 1.0f, .moveSpeed = 0.0f,
-                          .attackRadius = 1.4f, .moneyWorth = 6});
+    Soldier* hero = Spawn({.name = "Hero",
+                           .kind = Kind::Melee,
+                           .maxHealth = 20.0f,
+                           .damage = 4.0f,
+                           .attackCooldown = 0.8f,
+                           .moveSpeed = 3.0f,
+                           .attackRadius = 1.4f,
+                           .moveUntilDistance = 1.0f});
+    Soldier* foe = Spawn({.name = "Foe",
+                          .enemy = true,
+                          .position = {0, 0, 8},
+                          .kind = Kind::Melee,
+                          .maxHealth = 10.0f,
+                          .damage = 1.0f,
+                          .attackCooldown = 1.0f,
+                          .moveSpeed = 0.0f,
+                          .attackRadius = 1.4f,
+                          .moneyWorth = 6});
     eng::Handle<eng::SceneObject> foeObject(&foe->Object());
     Step(30);
     StartBattle();
@@ -232,14 +267,60 @@ TEST_F(Attacks, MeleeDuelWalksToTheOpponentAndKillsIt) {
 }
 
 TEST_F(Attacks, BallisticShotHitsATargetAtDistance) {
-    Soldier* gunner = Spawn({.name = "Gunner", .kind = Kind::Shooter, .damage = 5.0f, .attackCooldown = 2.0f,
-                             .moveSpeed = 2.0f, .attackRadius = 9.0f, .moveUntilDistance = 9.0f, .projectile = &Bomb()});
-    Soldier* foe = Spawn({.name = "Foe", .enemy = true, .position = {0, 0, 8}, .maxHealth = 12.0f, .moveSpeed = 0.0f});
+    Soldier* gunner = Spawn({.name = "Gunner",
+                             .kind = Kind::Shooter,
+                             .damage = 5.0f,
+                             .attackCooldown = 2.0f,
+                             .moveSpeed = 2.0f,
+                             .attackRadius = 9.0f,
+                             .moveUntilDistance = 9.0f,
+                             .projectile = &Bomb()});
+    Soldier* foe =
+        Spawn({.name = "Foe", .enemy = true, .position = {0, 0, 8}, .maxHealth = 12.0f, .moveSpeed = 0.0f});
     Step(30);
     StartBattle();
     ASSERT_TRUE(StepUntil([&] { return Health(*foe) < 12.0f; }, 300));
     EXPECT_EQ(Health(*foe), 7.0f);
     EXPECT_NEAR(gunner->GetTransform().Position().z, 0.0f, 0.05f);  // it shot from where it stood
+}
+
+TEST_F(Attacks, AuthoredSoldiersFightToTheEnd) {
+    struct Entry {
+        const char* name;
+        bool enemy;
+        glm::vec3 position;
+    };
+    std::vector<std::shared_ptr<eng::Template>> kept;
+    std::vector<eng::Handle<Soldier>> enemies, allies;
+    for (const Entry& e :
+         {Entry{"SoldierMelee", false, {-1, 0, 0}}, Entry{"SoldierArcher", false, {1, 0, -2}},
+          Entry{"SoldierBomber", false, {-2, 0, -3}}, Entry{"SoldierMelee", true, {0, 0, 9}},
+          Entry{"SoldierArcher", true, {2, 0, 11}}}) {
+        const eng::Template* authored = eng::assets::LoadTemplate(e.name);
+        ASSERT_NE(authored, nullptr) << e.name;
+        nlohmann::json tree = authored->Tree();
+        tree["components"][2]["isEnemy"] = e.enemy;
+        kept.push_back(std::make_shared<eng::Template>(e.name, e.name, e.name,
+                                                       std::make_shared<const nlohmann::json>(tree)));
+        eng::SceneObject* copy = eng::Instantiate(world(), *kept.back(), e.position, eng::kIdentityRotation);
+        ASSERT_NE(copy, nullptr) << e.name;
+        Soldier* soldier = copy->GetComponent<Soldier>();
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_NE(soldier->Id(), nullptr);
+        EXPECT_EQ(soldier->Id()->Value(), std::string(e.name).substr(7)) << e.name;
+        (e.enemy ? enemies : allies).emplace_back(soldier);
+    }
+    Step(30);
+    StartBattle();
+    auto fallen = [](const eng::Handle<Soldier>& s) { return !s || s->IsDead(); };
+    const bool decided = StepUntil(
+        [&] {
+            return std::all_of(enemies.begin(), enemies.end(), fallen) ||
+                   std::all_of(allies.begin(), allies.end(), fallen);
+        },
+        60 * 60);
+    EXPECT_TRUE(decided);
+    EXPECT_GT(money->CurrentMoney(), 0);  // at least one enemy fell and paid
 }
 
 }  // namespace

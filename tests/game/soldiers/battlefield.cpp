@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/scene_object.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/template.h"
 #include "engine/core/app_context.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_classes.h"
@@ -27,6 +27,7 @@
 #include "game/soldiers/hit_flash.h"
 #include "game/soldiers/soldier_finder.h"
 #include "toolbox/config/service_locator.h"
+#include "toolbox/identifiers/id.h"
 
 namespace game::test {
 
@@ -58,6 +59,7 @@ void Battlefield::SetUp() {
     eng::anim::RegisterAnimClasses(app);
     eng::render::RegisterRenderClasses(app);
     eng::tween::RegisterTweenClasses(app);
+    toolbox::RegisterIdentifiersClasses(app);
     RegisterAttackClasses(app);
     app.Classes().RegisterComponent<StandInArena>("StandInArena");
 
@@ -110,9 +112,15 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
 
     Soldier* soldier = nullptr;
     switch (spec.kind) {
-        case Kind::Plain: soldier = build.AddComponent<Soldier>(*root); break;
-        case Kind::Probe: soldier = build.AddComponent<LockProbe>(*root); break;
-        case Kind::Melee: soldier = build.AddComponent<MeleeSoldier>(*root); break;
+        case Kind::Plain:
+            soldier = build.AddComponent<Soldier>(*root);
+            break;
+        case Kind::Probe:
+            soldier = build.AddComponent<LockProbe>(*root);
+            break;
+        case Kind::Melee:
+            soldier = build.AddComponent<MeleeSoldier>(*root);
+            break;
         case Kind::Shooter: {
             auto* shooter = build.AddComponent<ProjectileShooter>(*root);
             shooter->projectilePrefab = spec.projectile;
@@ -175,7 +183,9 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
     return soldier;
 }
 
-eng::anim::Animator& Battlefield::AnimatorOf(Soldier& soldier) { return *soldier.Animator.Get(); }
+eng::anim::Animator& Battlefield::AnimatorOf(Soldier& soldier) {
+    return *soldier.Animator.Get();
+}
 
 std::vector<std::string> Battlefield::ParameterLog(Soldier& soldier) {
     std::vector<std::string> out;

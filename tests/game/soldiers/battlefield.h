@@ -34,14 +34,14 @@ namespace game::test {
 
 // Every living soldier of the other side, nearest first as the arena answers.
 class StandInArena : public eng::Component, public IOpponentLookup {
-public:
+  public:
     bool DoesOpponentHaveAliveSoldier(std::uint32_t ownerId) override;
     Soldier* GetClosestOpponent(Soldier& soldier) override;
 };
 
 // Opens the move lock to tests.
 class LockProbe : public Soldier {
-public:
+  public:
     using Soldier::LockMoving;
 };
 
@@ -66,7 +66,7 @@ struct SoldierSpec {
 };
 
 class Battlefield : public eng::test::FrameFixture {
-protected:
+  protected:
     void SetUp() override;
 
     Soldier* Spawn(const SoldierSpec& spec);

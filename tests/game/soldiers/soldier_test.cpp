@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scene_object.h"
 #include "engine/anim/animator.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -23,12 +23,13 @@ namespace {
 using eng::rx::Unit;
 
 class SoldierUnit : public Battlefield {
-protected:
+  protected:
     int Count(const std::vector<std::string>& log, const std::string& entry) {
         return static_cast<int>(std::count(log.begin(), log.end(), entry));
     }
     bool Has(const std::vector<std::string>& log, const std::string& prefix) {
-        return std::any_of(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
     }
 };
 
@@ -38,7 +39,8 @@ TEST_F(SoldierUnit, CreationSetsSideMultiplierAndColours) {
         std::uint32_t owner;
         eng::Color soldierColor, itemColor;
     };
-    for (const Case c : {Case{true, 1u, kEnemySoldier, kEnemyItems}, Case{false, 2u, kAllySoldier, kAllyItems}}) {
+    for (const Case c :
+         {Case{true, 1u, kEnemySoldier, kEnemyItems}, Case{false, 2u, kAllySoldier, kAllyItems}}) {
         Soldier* s = Spawn({.enemy = c.enemy, .attackCooldown = 2.0f});
         EXPECT_EQ(s->OwnerId(), c.owner);
         EXPECT_EQ(AnimatorOf(*s).GetFloat("AttackMultiplier"), 0.5f);
@@ -112,7 +114,8 @@ TEST_F(SoldierUnit, OverlappingMoveLocksEndAtTheFirstRelease) {
     auto* s = static_cast<LockProbe*>(Spawn({.kind = Kind::Probe}));
     Step();
     std::vector<std::pair<double, bool>> canMove;
-    auto sub = s->CanMove.Subscribe([&](const bool& v) { canMove.emplace_back(world().GetTime().Time(), v); });
+    auto sub =
+        s->CanMove.Subscribe([&](const bool& v) { canMove.emplace_back(world().GetTime().Time(), v); });
     s->LockMoving(2.0f);
     EXPECT_TRUE(s->MoveAnimationLocked.Value());
     Step(60, 1.0f / 60.0f);
@@ -120,7 +123,8 @@ TEST_F(SoldierUnit, OverlappingMoveLocksEndAtTheFirstRelease) {
     Step(61, 1.0f / 60.0f);  // just past 2 s after the first call
     EXPECT_TRUE(s->CanMove.Value());
     EXPECT_FALSE(s->MoveAnimationLocked.Value());
-    ASSERT_EQ(canMove.size(), 3u);  // true, false, true at the first release; the second lock and release say nothing
+    ASSERT_EQ(canMove.size(),
+              3u);  // true, false, true at the first release; the second lock and release say nothing
     EXPECT_NEAR(canMove[2].first - canMove[1].first, 2.0, 1.0 / 60.0 + 1e-6);
     Step(120);
     EXPECT_EQ(canMove.size(), 3u);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/scene_object.h"
 #include "engine/anim/animator.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -14,8 +14,10 @@ namespace game::test {
 namespace {
 
 class Targeting : public Battlefield {
-protected:
-    bool InRange(Soldier& s, Soldier& other) { return s.OpponentsInAttackRange.Contains(Soldier::SoldierRef(&other)); }
+  protected:
+    bool InRange(Soldier& s, Soldier& other) {
+        return s.OpponentsInAttackRange.Contains(Soldier::SoldierRef(&other));
+    }
 };
 
 TEST_F(Targeting, OpponentInsideTheRadiusAtTheStartIsInRange) {
@@ -59,9 +61,12 @@ TEST_F(Targeting, FirstOpponentToEnterBecomesTheTargetAndStaysAfterLeaving) {
 
 TEST_F(Targeting, DeadTargetIsReplacedByARemainingOpponentOneFrameLater) {
     Soldier* me = Spawn({.position = {0, 0, 0}, .moveSpeed = 0.0f, .attackRadius = 3.0f});
-    Soldier* a = Spawn({.name = "A", .enemy = true, .position = {1.5f, 0, 0}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
-    Soldier* b = Spawn({.name = "B", .enemy = true, .position = {-1.5f, 0, 0}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
-    Soldier* c = Spawn({.name = "C", .enemy = true, .position = {0, 0, 1.5f}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* a =
+        Spawn({.name = "A", .enemy = true, .position = {1.5f, 0, 0}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* b =
+        Spawn({.name = "B", .enemy = true, .position = {-1.5f, 0, 0}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* c =
+        Spawn({.name = "C", .enemy = true, .position = {0, 0, 1.5f}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
     Step(5);
     StartBattle();
     ASSERT_EQ(me->OpponentsInAttackRange.Count(), 3);
@@ -105,7 +110,8 @@ TEST_F(Targeting, StopDistanceIsStrict) {
         bool moves;
     };
     for (const Case c : {Case{1.5f, false}, Case{1.6f, true}}) {
-        Soldier* me = Spawn({.position = {0, 0, 0}, .moveSpeed = 2.0f, .attackRadius = 0.5f, .moveUntilDistance = 1.5f});
+        Soldier* me = Spawn(
+            {.position = {0, 0, 0}, .moveSpeed = 2.0f, .attackRadius = 0.5f, .moveUntilDistance = 1.5f});
         Soldier* enemy = Spawn({.enemy = true, .position = {0, 0, c.distance}, .moveSpeed = 0.0f});
         for (Soldier* s : {me, enemy}) {
             s->_rigidbody->SetIsKinematic(true);
@@ -124,7 +130,8 @@ TEST_F(Targeting, StopDistanceIsStrict) {
 }
 
 TEST_F(Targeting, MovesStraightAtTheTargetAtItsSpeedPerStep) {
-    Soldier* me = Spawn({.position = {0, 0, 0}, .moveSpeed = 2.0f, .attackRadius = 0.5f, .moveUntilDistance = 1.0f});
+    Soldier* me =
+        Spawn({.position = {0, 0, 0}, .moveSpeed = 2.0f, .attackRadius = 0.5f, .moveUntilDistance = 1.0f});
     Soldier* enemy = Spawn({.enemy = true, .position = {6, 8, 0}, .moveSpeed = 0.0f});
     for (Soldier* s : {me, enemy}) {
         s->_rigidbody->SetIsKinematic(true);
@@ -168,8 +175,10 @@ TEST_F(Targeting, MoveLockStopsWalkingAndRunning) {
 
 TEST_F(Targeting, MoveTargetIsRenewedOnDeathAndGoesNoneWhenTheSideIsEmpty) {
     Soldier* me = Spawn({.position = {0, 0, 0}, .moveSpeed = 0.5f, .attackRadius = 0.5f});
-    Soldier* near = Spawn({.name = "Near", .enemy = true, .position = {0, 0, 5}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
-    Soldier* far = Spawn({.name = "Far", .enemy = true, .position = {0, 0, 9}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* near =
+        Spawn({.name = "Near", .enemy = true, .position = {0, 0, 5}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* far =
+        Spawn({.name = "Far", .enemy = true, .position = {0, 0, 9}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
     Step(5);
     StartBattle();
     EXPECT_EQ(me->MoveTarget.Value().Get(), near);
@@ -187,11 +196,13 @@ TEST_F(Targeting, MoveTargetIsRenewedOnDeathAndGoesNoneWhenTheSideIsEmpty) {
 
 TEST_F(Targeting, FacesTheAttackTargetFirstAndKeepsItsRotationWithoutTargets) {
     Soldier* me = Spawn({.position = {0, 0, 0}, .moveSpeed = 0.0f, .attackRadius = 2.0f});
-    Soldier* close = Spawn({.name = "Close", .enemy = true, .position = {1.5f, 0, 0}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* close = Spawn(
+        {.name = "Close", .enemy = true, .position = {1.5f, 0, 0}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
     Soldier* lonely = Spawn({.name = "Lonely", .position = {0, 0, -20}, .moveSpeed = 0.0f});
     for (Soldier* s : {me, close, lonely}) s->_rigidbody->SetIsKinematic(true);
     // The move target is the closest opponent; make the attack target another one.
-    Soldier* other = Spawn({.name = "Other", .enemy = true, .position = {0, 0, 1.8f}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    Soldier* other = Spawn(
+        {.name = "Other", .enemy = true, .position = {0, 0, 1.8f}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
     other->_rigidbody->SetIsKinematic(true);
     Step(2);
     StartBattle();
