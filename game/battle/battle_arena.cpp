@@ -72,8 +72,9 @@ void BattleArena::FillSoldierLists() {
             continue;
         }
         list->Add(soldier);
-        eng::AddTo(soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
-                   this);
+        eng::AddTo(
+            soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
+            this);
     }
 }
 

@@ -17,7 +17,7 @@ class GamePhaseManager;
 class Soldier;
 
 class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponentLookup {
-public:
+  public:
     BattleArena() = default;
 
     // Living soldiers in filing order: the player's (owner id 2), the enemy's (1).
@@ -29,7 +29,7 @@ public:
     // The nearest soldier of the other side, the first filed among equals; null when none.
     Soldier* GetClosestOpponent(Soldier& soldier) override;
 
-private:
+  private:
     void OnStarted() override;
     void FillSoldierLists();
     void ObserveBattleEnd();

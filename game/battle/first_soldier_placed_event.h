@@ -6,7 +6,7 @@
 namespace game {
 
 class FirstSoldierPlacedEvent : public toolbox::IEvent {
-public:
+  public:
     FirstSoldierPlacedEvent() = default;
     toolbox::IEventSender* Sender() const override { return nullptr; }
 };

@@ -18,7 +18,9 @@ void SoldierBag::SelectId(const toolbox::Id* id) {
     selectedId.SetValue(id);
 }
 
-void SoldierBag::RemoveSelectedId() { selectedId.SetValue(nullptr); }
+void SoldierBag::RemoveSelectedId() {
+    selectedId.SetValue(nullptr);
+}
 
 eng::rx::ReactiveProperty<int>* SoldierBag::CountOf(const toolbox::Id* id) const {
     if (!id) return nullptr;

@@ -13,7 +13,7 @@ namespace game {
 class GamePhaseManager;
 
 class SoldierBag : public toolbox::SceneSingleton<SoldierBag> {
-public:
+  public:
     // One count per kind; two Id assets of one value share a count.
     using CountMap = toolbox::IdMap<std::shared_ptr<eng::rx::ReactiveProperty<int>>>;
 
@@ -29,7 +29,7 @@ public:
     // A kind is selected, counted, and has a soldier left.
     bool HasSelectedSoldier() const;
 
-private:
+  private:
     void OnStarted() override;
     void FillCollectedSoldiersDictionary();
     // The entry counting `id`, or null.

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/rx/frame_sources.h"
 #include "engine/text/format.h"
 #include "engine/ui/button.h"
@@ -24,7 +24,10 @@ void SoldierButton::Describe(eng::FieldVisitor& v) {
 
 void SoldierButton::OnStarted() {
     if (!id || !button || !soldierCountText)
-        throw std::logic_error("SoldierButton on '" + Object().Name() + "': id, button and soldierCountText are required");
+        throw std::logic_error("SoldierButton on '" + Object().Name() +
+                               "': id, button and soldierCountText are required");
+    // Made now if the scene holds none, so it has counted before the delayed view looks.
+    SoldierBag::Instance(&GetWorld());
     HandleView();
     HandleInteraction();
 }

@@ -16,14 +16,14 @@ class Id;
 namespace game {
 
 class SoldierButton : public eng::Component {
-public:
+  public:
     toolbox::Id* id = nullptr;
     eng::Handle<eng::ui::Button> button;
     eng::Handle<eng::ui::Label> soldierCountText;
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void HandleView();
     void HandleInteraction();

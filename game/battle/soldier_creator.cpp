@@ -1,9 +1,9 @@
 #include "game/battle/soldier_creator.h"
 
-#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
 #include "engine/assets/template.h"
 #include "engine/core/math.h"
+#include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
@@ -58,30 +58,33 @@ void SoldierCreator::OnStarted() {
 void SoldierCreator::HandleSelectedSoldierPrefab() {
     auto resources = RequireService<ResourcesRepository>("ResourcesRepository");
     if (selectionWatch_) selectionWatch_->Dispose();
-    selectionWatch_ = eng::AddTo(soldierBag->SelectedId().Subscribe([this, resources](const toolbox::Id* const& id) {
-        if (!id) {
-            selectedSoldierPrefab.SetValue(nullptr);
-            return;
-        }
-        const SoldierResource* row = nullptr;
-        if (resources->Setup) {
-            for (const SoldierResource& candidate : resources->Setup->SoldierResources) {
-                if (candidate.Id == id) {  // the very asset, not an equal one
-                    row = &candidate;
-                    break;
+    selectionWatch_ =
+        eng::AddTo(soldierBag->SelectedId().Subscribe([this, resources](const toolbox::Id* const& id) {
+            if (!id) {
+                selectedSoldierPrefab.SetValue(nullptr);
+                return;
+            }
+            const SoldierResource* row = nullptr;
+            if (resources->Setup) {
+                for (const SoldierResource& candidate : resources->Setup->SoldierResources) {
+                    if (candidate.Id == id) {  // the very asset, not an equal one
+                        row = &candidate;
+                        break;
+                    }
                 }
             }
-        }
-        if (!row) {
-            eng::log::Warning("SoldierCreator: no row of ResourcesRepository's SoldierResources has the id '{}'",
-                              id->Value());
-            selectedSoldierPrefab.SetValue(nullptr);
-            return;
-        }
-        selectedSoldierPrefab.SetValue(row->prefab);
-        eng::log::Info("selectedSoldierPrefab = {}", row->prefab ? row->prefab->Name() : std::string("null"));
-    }),
-                                 this);
+            if (!row) {
+                eng::log::Warning(
+                    "SoldierCreator: no row of ResourcesRepository's SoldierResources has the id '{}'",
+                    id->Value());
+                selectedSoldierPrefab.SetValue(nullptr);
+                return;
+            }
+            selectedSoldierPrefab.SetValue(row->prefab);
+            eng::log::Info("selectedSoldierPrefab = {}",
+                           row->prefab ? row->prefab->Name() : std::string("null"));
+        }),
+                   this);
 }
 
 void SoldierCreator::CreateSoldiers() {
@@ -99,7 +102,8 @@ void SoldierCreator::CreateSoldiers() {
 }
 
 void SoldierCreator::OnTap(const eng::render::Ray& ray, bool& isFirstSoldierPlaced) {
-    raycastHit = eng::physics::PhysicsWorld::Of(GetWorld()).Raycast(ray.origin, ray.direction, kCastDistance, layerMask);
+    raycastHit = eng::physics::PhysicsWorld::Of(GetWorld())
+                     .Raycast(ray.origin, ray.direction, kCastDistance, layerMask);
     if (!CanCreate()) return;
     PlaceSoldier();
     if (!isFirstSoldierPlaced) {
@@ -116,8 +120,8 @@ void SoldierCreator::StartDrag() {
     auto end = [weak] {
         if (auto live = weak.lock()) live->Dispose();
     };
-    run->Add(toolbox::FingerStreamExtensions::OnFingerUpAsObservable(&GetWorld()).Subscribe(
-        [end](const eng::input::Finger* const&) { end(); }));
+    run->Add(toolbox::FingerStreamExtensions::OnFingerUpAsObservable(&GetWorld())
+                 .Subscribe([end](const eng::input::Finger* const&) { end(); }));
     run->Add(gamePhaseManager->ObservePhase().Subscribe([end](const Phase& phase) {
         if (phase != Phase::Drawing) end();
     }));
@@ -145,12 +149,14 @@ bool SoldierCreator::CanCreate() const {
 
 void SoldierCreator::PlaceSoldier() {
     const glm::vec3 at = raycastHit->point + glm::vec3(0.0f, yOffset, 0.0f);
-    eng::SceneObject* clone = eng::Instantiate(GetWorld(), *selectedSoldierPrefab.Value(), at, eng::kIdentityRotation);
+    eng::SceneObject* clone =
+        eng::Instantiate(GetWorld(), *selectedSoldierPrefab.Value(), at, eng::kIdentityRotation);
     if (!clone) return;  // the template did not build (logged); nothing was placed
     if (Soldier* soldier = clone->GetComponent<Soldier>()) {
         soldier->ActivateDrawCollider(true);
     } else {
-        eng::log::Error("SoldierCreator: template '{}' has no Soldier on its root", selectedSoldierPrefab.Value()->Name());
+        eng::log::Error("SoldierCreator: template '{}' has no Soldier on its root",
+                        selectedSoldierPrefab.Value()->Name());
     }
     soldierBag->DecrementSoldierCount();
 }

@@ -22,7 +22,7 @@ class GamePhaseManager;
 class SoldierBag;
 
 class SoldierCreator : public eng::Component {
-public:
+  public:
     SoldierCreator() = default;
 
     std::uint32_t layerMask = 0;
@@ -31,7 +31,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnStarted() override;
     void HandleSelectedSoldierPrefab();
     void CreateSoldiers();

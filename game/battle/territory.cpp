@@ -10,6 +10,8 @@ void Territory::Describe(eng::FieldVisitor& v) {
     v.Field("isEnemy", isEnemy);
 }
 
-void Territory::OnCreated() { ownerId_ = isEnemy ? OwnerIds::EnemyId : OwnerIds::PlayerId; }
+void Territory::OnCreated() {
+    ownerId_ = isEnemy ? OwnerIds::EnemyId : OwnerIds::PlayerId;
+}
 
 }  // namespace game

@@ -8,7 +8,7 @@
 namespace game {
 
 class Territory : public eng::Component {
-public:
+  public:
     bool isEnemy = false;
 
     // Fixed when the component is created: the enemy's id on enemy ground,
@@ -17,7 +17,7 @@ public:
 
     void Describe(eng::FieldVisitor& v) override;
 
-private:
+  private:
     void OnCreated() override;
 
     std::uint32_t ownerId_ = 0;

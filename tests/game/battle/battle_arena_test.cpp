@@ -22,7 +22,7 @@ using toolbox::GameState;
 
 // A soldier of a side the arena does not know.
 class StraySoldier : public Soldier {
-protected:
+  protected:
     void OnCreated() override {
         Soldier::OnCreated();
         SetOwnerId(7);
@@ -30,7 +30,7 @@ protected:
 };
 
 class BattleArenaTest : public test::BattleFixture {
-protected:
+  protected:
     BattleArenaTest() {
         arena = BattleArena::Instance(&world());
         stateWatch = game->ObserveState().Subscribe([this](const GameState& s) {
@@ -103,7 +103,9 @@ struct EndCase {
     std::vector<std::string> seen;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class BattleEnd : public BattleArenaTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -125,9 +127,10 @@ TEST_P(BattleEnd, EndsOnceByTheFirstSideToEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, BattleEnd,
-    ::testing::Values(EndCase{"NoPlayerSoldierAtTheStart", false, true, false, {"Fail", "AttackEnded"}},
-                      EndCase{"NoSoldierOnEitherSide", false, false, false, {"Fail", "AttackEnded"}},
-                      EndCase{"TheLastEnemyDies", true, true, true, {"Success", "AttackEnded", "save after reset"}}),
+    ::testing::Values(
+        EndCase{"NoPlayerSoldierAtTheStart", false, true, false, {"Fail", "AttackEnded"}},
+        EndCase{"NoSoldierOnEitherSide", false, false, false, {"Fail", "AttackEnded"}},
+        EndCase{"TheLastEnemyDies", true, true, true, {"Success", "AttackEnded", "save after reset"}}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
 
 // The whole game's services: the level rises and is saved, the index
@@ -177,8 +180,9 @@ TEST(BattleEndInTheGame, AWonBattleSavesTheRisenLevelBeforeTheAdvancedIndex) {
     }
     const int index = levels->CurrentSceneIndex();
     EXPECT_NE(index, indexBefore);
-    EXPECT_EQ(writes, (std::vector<std::string>{"PlayerLevel 2 before AttackEnded",
-                                                "LevelIndex " + std::to_string(index) + " after AttackEnded"}));
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"PlayerLevel 2 before AttackEnded",
+                                        "LevelIndex " + std::to_string(index) + " after AttackEnded"}));
     EXPECT_EQ(gameWorld.Service<toolbox::Game>()->CurrentState(), GameState::Success);
 }
 

@@ -6,9 +6,9 @@
 #include "engine/input/touch.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_classes.h"
-#include "engine/ui/ui_module.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_module.h"
 #include "game/battle/battle_classes.h"
 #include "game/battle/soldier_button.h"
 #include "game/battle/territory.h"
@@ -50,7 +50,9 @@ BattleFixture::BattleFixture() {
     });
 }
 
-toolbox::Id* BattleFixture::Kind(const std::string& name) { return eng::assets::Load<toolbox::Id>(name); }
+toolbox::Id* BattleFixture::Kind(const std::string& name) {
+    return eng::assets::Load<toolbox::Id>(name);
+}
 
 eng::SceneObject* BattleFixture::Ground(float x, float z, int territory) {
     eng::SceneObject* ground = Create("Ground");

@@ -42,7 +42,7 @@ struct ButtonParts {
 };
 
 class BattleFixture : public eng::test::FrameFixture {
-protected:
+  protected:
     BattleFixture();
 
     toolbox::Id* Kind(const std::string& name);
@@ -59,7 +59,8 @@ protected:
     std::shared_ptr<GamePhaseManager> phases = std::make_shared<GamePhaseManager>();
     std::shared_ptr<toolbox::EventBus> bus = std::make_shared<toolbox::EventBus>();
     std::shared_ptr<toolbox::Game> game = std::make_shared<toolbox::Game>();
-    std::shared_ptr<UpgradableAttributes> attributes = std::make_shared<UpgradableAttributes>(1.0f, 2.0f, 3.0f);
+    std::shared_ptr<UpgradableAttributes> attributes =
+        std::make_shared<UpgradableAttributes>(1.0f, 2.0f, 3.0f);
     std::shared_ptr<ResourcesRepositorySetup> resources = std::make_shared<ResourcesRepositorySetup>();
     std::shared_ptr<SoldierSetup> setup = std::make_shared<SoldierSetup>();
 };

@@ -14,7 +14,7 @@ namespace game {
 namespace {
 
 class SoldierBagTest : public test::BattleFixture {
-protected:
+  protected:
     // The level scene holds its bag from the start.
     SoldierBagTest() { SoldierBag::Instance(&world()); }
 
@@ -27,7 +27,7 @@ protected:
 
 TEST_F(SoldierBagTest, CountsCollectedSoldiersByKindWhenDrawingBegins) {
     Collect("Knight");
-    Collect("Archer", 2);  // the soldier deep inside the inactive item
+    Collect("Archer", 2);       // the soldier deep inside the inactive item
     Collect("KnightAgain", 1);  // another asset of the Knight value: the same kind
     Create("Loose", &CollectedSoldiers::Instance(&world())->Object())->SetActive(false);
     eng::log::Capture log;
@@ -93,7 +93,24 @@ TEST_F(SoldierBagTest, ButtonsShowTheirKindSelectItAndGoAwayWhenUsedUp) {
     EXPECT_FALSE(knight.ui->interactable);
     EXPECT_EQ(bag->SelectedId().Value(), nullptr);
     EXPECT_FALSE(knight.button->Object().ActiveSelf());
+}
 
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using BagMadeOnFirstUse = test::BattleFixture;
+
+TEST_F(BagMadeOnFirstUse, AButtonAloneBringsTheBagInTimeToCount) {
+    Collect("Knight");
+    test::ButtonParts knight = MakeButton("Knight");
+    Step(2);
+    phases->SetPhase(Phase::Drawing);
+    Step();
+    EXPECT_TRUE(knight.button->Object().ActiveSelf());
+    EXPECT_EQ(knight.text->Text(), "1");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 constexpr float kScreenShift = 100.0f;
 
 class SoldierCreatorTest : public test::BattleFixture {
-protected:
+  protected:
     SoldierCreatorTest() {
         world().GetModule<eng::input::Touch>().SetRayProvider([](glm::vec2 p) {
             return eng::render::Ray{glm::vec3(p.x - kScreenShift, 50.0f, p.y - kScreenShift),
@@ -33,9 +33,8 @@ protected:
         creator = Create("Creator")->AddComponent<SoldierCreator>();
         creator->layerMask = Layers::GroundMask | Layers::DefaultMask;  // the draw colliders are on Default
         creator->yOffset = 0.25f;
-        events = bus->AsObservable<FirstSoldierPlacedEvent>().Subscribe([this](const FirstSoldierPlacedEvent&) {
-            ++firstPlacedEvents;
-        });
+        events = bus->AsObservable<FirstSoldierPlacedEvent>().Subscribe(
+            [this](const FirstSoldierPlacedEvent&) { ++firstPlacedEvents; });
         Step();
         phases->SetPhase(Phase::Drawing);
         Step();  // the buttons show their counts
@@ -43,8 +42,12 @@ protected:
     ~SoldierCreatorTest() override { events->Dispose(); }
 
     eng::input::Touch& touch() { return world().GetModule<eng::input::Touch>(); }
-    void Down(int finger, float x, float z) { touch().InjectDown(finger, x + kScreenShift, z + kScreenShift); }
-    void Move(int finger, float x, float z) { touch().InjectMove(finger, x + kScreenShift, z + kScreenShift); }
+    void Down(int finger, float x, float z) {
+        touch().InjectDown(finger, x + kScreenShift, z + kScreenShift);
+    }
+    void Move(int finger, float x, float z) {
+        touch().InjectMove(finger, x + kScreenShift, z + kScreenShift);
+    }
     // Three frames hold two physics steps: one placement per free spot at most.
     void Settle() { Step(3); }
     // Placed soldiers (the collected ones are inactive), in creation order.
@@ -96,7 +99,8 @@ TEST_F(SoldierCreatorTest, TapPlacesThenTheDragPlacesOnFreeOwnGroundUntilAnyFing
     Down(0, -5, 0);
     Step();
     ASSERT_EQ(Placed().size(), 1u);
-    EXPECT_EQ(Placed()[0]->GetTransform().Position(), glm::vec3(-5.0f, 0.25f, 0.0f)) << "hit point plus yOffset";
+    EXPECT_EQ(Placed()[0]->GetTransform().Position(), glm::vec3(-5.0f, 0.25f, 0.0f))
+        << "hit point plus yOffset";
     EXPECT_EQ(Left("Knight"), 2);
     EXPECT_EQ(firstPlacedEvents, 1);
 
