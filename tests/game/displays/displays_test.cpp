@@ -20,6 +20,7 @@
 #include "game/upgrades/player_money.h"
 #include "game/upgrades/upgradable_attributes.h"
 #include "tests/game/camera/field_setter.h"
+#include "tests/game/displays/empty_level.h"
 #include "tests/game/support/game_world.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
@@ -39,6 +40,7 @@ class Displays : public ::testing::Test {
         RegisterDisplaysClasses(eng::AppContext::Get());
         ASSERT_TRUE(game.BootToMenu());
         phases = game.Service<GamePhaseManager>();
+        test::EmptyActiveScene(game.world());
     }
     eng::SceneObject* Make(const std::string& name) { return game.world().CreateObject(name); }
     template <class T>

@@ -19,6 +19,7 @@
 #include "game/screens/screen_flow_classes.h"
 #include "game/screens/transition_view.h"
 #include "tests/game/camera/field_setter.h"
+#include "tests/game/displays/empty_level.h"
 #include "tests/game/support/game_world.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
@@ -47,6 +48,7 @@ class ScreenFlow : public ::testing::Test {
         RegisterScreenFlowClasses(eng::AppContext::Get());
         ASSERT_TRUE(game.BootToMenu());
         phases = game.Service<GamePhaseManager>();
+        test::EmptyActiveScene(game.world());
         state = game.Service<toolbox::Game>();
     }
     eng::SceneObject* Make(const std::string& name) { return game.world().CreateObject(name); }
