@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -156,6 +158,39 @@ TEST(GameStartup, LevelSceneNamesContainLevelInThatCase) {
              {"Level01", true}, {"BonusLevel", true}, {"Level", true}, {"level01", false}, {"LEVEL01", false},
              {"EmptyScene", false}, {"", false}}) {
         EXPECT_EQ(AppConfig::IsLevelSceneName(name), level) << name;
+    }
+}
+
+TEST(GameStartup, StartUpWaitsForAnActiveSceneWhoseNameHoldsLevel) {
+    struct Case {
+        const char* first;
+        bool initializes;
+    };
+    for (const Case& c : {Case{"BonusLevel", true}, Case{"Level", true}, Case{"EmptyScene", false},
+                          Case{"level01", false}}) {
+        SCOPED_TRACE(c.first);
+        // A build whose first scene is `c.first`, named as the configuration's first scene too.
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / (std::string("holearmy-wait-") + c.first);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "resources");
+        std::ofstream(root / "build.json") << "{\"scenes\": [\"" << c.first << "\", \"Level01\"], \"first\": \""
+                                           << c.first << "\"}";
+        std::ofstream(root / "scenes" / (std::string(c.first) + ".json")) << "{\"objects\": []}";
+        std::ofstream(root / "scenes" / "Level01.json") << "{\"objects\": []}";
+        std::ofstream(root / "resources" / "AppConfig.json")
+            << "{\"class\": \"GameAppConfig\", \"FirstSceneName\": \"" << c.first
+            << "\", \"SkillCurves\": {\"class\": \"UpgradableAttributeCurves\"}, \"maxCircularIndexCount\": 1}";
+        {
+            GameWorld game({}, root.string());
+            ASSERT_TRUE(game.Boot());
+            game.Step(30);
+            EXPECT_TRUE(game.failures().empty());
+            const bool initialized = game.Service<toolbox::Game>()->CurrentState() != GameState::Initializing;
+            EXPECT_EQ(initialized, c.initializes);
+        }
+        std::filesystem::remove_all(root);
     }
 }
 
