@@ -44,21 +44,6 @@ void HoleManager::OnStarted() {
 
 void HoleManager::OnAfterFrame(float) {
     if (!_mesh || verticesIndx_.empty()) return;
-    // Only the span from the first to the last rim vertex is copied and written
-    // back: the vertices outside it never change, and the collider then refits
-    // just the region the rim covers.
-    const std::vector<glm::vec3>& vertices = _mesh->Positions();
-    const auto first = static_cast<std::size_t>(verticesIndx_.front());
-    const auto last = static_cast<std::size_t>(verticesIndx_.back());
-    if (last >= vertices.size()) return;  // the mesh was replaced by a smaller one
-    window_.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),
-                   vertices.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-
-    const glm::vec3 hole = GetTransform().Position();
-    for (std::size_t k = 0; k < verticesIndx_.size(); ++k)
-        window_[static_cast<std::size_t>(verticesIndx_[k]) - first] = hole + offSet_[k] * holeSize_;
-    _mesh->WriteVertices(static_cast<std::uint32_t>(first), window_);
-
     eng::physics::MeshCollider* collider = meshCollider.Get();
     // The collider reads the mesh's changes itself; it is handed the mesh again
     // only when something else took its place.
@@ -66,6 +51,25 @@ void HoleManager::OnAfterFrame(float) {
         collider->SetMesh(_mesh);
         colliderSource_ = collider->Source();
     }
+
+    // Only the span from the first to the last rim vertex is copied and written
+    // back: the vertices outside it never change, and the collider then refits
+    // just the region the rim covers.
+    const std::vector<glm::vec3>& vertices = _mesh->Positions();
+    const auto first = static_cast<std::size_t>(verticesIndx_.front());
+    const auto last = static_cast<std::size_t>(verticesIndx_.back());
+    if (last >= vertices.size()) return;  // the mesh was replaced by a smaller one
+    const glm::vec3 hole = GetTransform().Position();
+    if (written_ && hole == writtenHole_ && holeSize_ == writtenSize_) return;
+    written_ = true;
+    writtenHole_ = hole;
+    writtenSize_ = holeSize_;
+    window_.assign(vertices.begin() + static_cast<std::ptrdiff_t>(first),
+                   vertices.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+
+    for (std::size_t k = 0; k < verticesIndx_.size(); ++k)
+        window_[static_cast<std::size_t>(verticesIndx_[k]) - first] = hole + offSet_[k] * holeSize_;
+    _mesh->WriteVertices(static_cast<std::uint32_t>(first), window_);
 }
 
 }  // namespace game

@@ -51,6 +51,11 @@ class HoleManager : public eng::Component {
     std::vector<glm::vec3> window_;  // the rim's span of the vertex array, reused every frame
     float holeSize_ = 0.0f;
     const void* colliderSource_ = nullptr;  // what the collider read when it was handed _mesh
+    // The pose last written: an unchanged rim is not written again, so the
+    // ground is not refitted and the bodies on it may sleep.
+    bool written_ = false;
+    glm::vec3 writtenHole_{0.0f};
+    float writtenSize_ = 0.0f;
 };
 
 }  // namespace game

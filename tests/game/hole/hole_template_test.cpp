@@ -2,6 +2,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/core/world.h"
+#include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "game/hole/gravity_source.h"
@@ -58,6 +59,23 @@ TEST_F(HoleTemplates, TheAuthoredHoleSwallowsAnAuthoredCrate) {
     phases->SetPhase(Phase::CollectEnded);
     phases->SetPhase(Phase::Drawing);
     EXPECT_FALSE(crate->IsDestroyed());
+}
+
+TEST_F(HoleTemplates, MissingAuthoredPartsAreNamedInTheLog) {
+    eng::log::Capture log;
+    eng::SceneObject* hole = Create("Hole");
+    hole->AddComponent<HoleManager>();
+    hole->AddComponent<GravitySource>();
+    hole->AddComponent<HoleLevel>()->maxLevel = 0;
+    Create("Swallower")->AddComponent<ItemSwallower>();
+    Step(3);
+    EXPECT_TRUE(log.Contains(eng::log::Level::Error, "HoleManager on 'Hole': meshFilter is not set"));
+    EXPECT_TRUE(
+        log.Contains(eng::log::Level::Error, "HoleLevel on 'Hole': maxLevel is 0, it must be at least 1"));
+    EXPECT_TRUE(log.Contains(eng::log::Level::Error, "ItemSwallower on 'Swallower': _collider is not set"));
+    // The hole still works as one of a single level.
+    bus->Raise(ItemSwallowedEvent(nullptr, 1000));
+    EXPECT_EQ(hole->GetComponent<HoleLevel>()->CurrentLevel(), 1);
 }
 
 }  // namespace

@@ -149,6 +149,19 @@ TEST_F(HoleMovementTest, DraggingAFingerSteersAtFullSpeedWhateverTheDragLength) 
         EXPECT_NEAR(moved.z, c.direction.z * step * 10, 1e-4f);
     }
 
+    // A finger whose ray misses the ground keeps the earlier start.
+    touch.InjectUp(1);
+    Step();
+    camera->GetTransform().LookAt({0.0f, 20.0f, 0.0f});
+    touch.InjectDown(3, 100.0f, 100.0f);
+    Step();
+    EXPECT_EQ(movement->FingerStartPosition(), glm::vec3(500.0f, 0.0f, 900.0f));
+    camera->GetTransform().LookAt({0.0f, 0.0f, 0.0f});
+    touch.InjectUp(3);
+    Step();
+    touch.InjectDown(1, 500.0f, 900.0f);
+    Step();
+
     // Up, and the end of the collect phase, both stop the drag.
     touch.InjectUp(1);
     Step();
@@ -231,6 +244,13 @@ TEST_F(HoleManagerTest, TheRimIsSelectedOnceAndFollowsTheHoleScaledBySize) {
     }
     // The shared mesh asset keeps its authored vertices.
     EXPECT_EQ(mesh->Positions(), authored);
+    // A rim that has not moved is not written again.
+    const uint64_t changes = filter->CurrentMesh()->ChangeCount();
+    Step(5);
+    EXPECT_EQ(filter->CurrentMesh()->ChangeCount(), changes);
+    manager->SetHoleSize(0.5f);
+    Step();
+    EXPECT_EQ(filter->CurrentMesh()->ChangeCount(), changes + 1);
     EXPECT_EQ(manager->VerticesIndx(), (std::vector<int>{0, 2, 4}));
 }
 
