@@ -1,5 +1,8 @@
 #include "game/soldiers/soldier_setup.h"
 
+#include <cmath>
+#include <string>
+
 #include "engine/assets/fields.h"
 
 namespace game {
@@ -13,6 +16,13 @@ void SoldierSetup::Describe(eng::FieldVisitor& v) {
     v.Field("AttackRadius", AttackRadius);
     v.Field("MoveUntilDistance", MoveUntilDistance);
     v.Field("MoneyWorth", MoneyWorth);
+}
+
+std::optional<eng::DataAsset::Problem> SoldierSetup::Validate() const {
+    if (!(AttackCooldown > 0.0f) || !std::isfinite(AttackCooldown))
+        return Problem{"AttackCooldown",
+                       "must be a finite number above 0, got " + std::to_string(AttackCooldown)};
+    return std::nullopt;
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 // The stats of one soldier kind, shared by every soldier of that kind.
 
+#include <optional>
+
 #include "engine/assets/data_asset.h"
 
 namespace game {
@@ -18,6 +20,9 @@ class SoldierSetup : public eng::DataAsset {
     int MoneyWorth = 0;              // paid when an enemy of this kind dies
 
     void Describe(eng::FieldVisitor& v) override;
+    // A cooldown of 0 or less would make the attack animation's speed infinite
+    // and let a soldier attack every frame.
+    std::optional<Problem> Validate() const override;
 };
 
 }  // namespace game

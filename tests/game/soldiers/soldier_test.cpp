@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/assets/asset_database.h"
+#include "engine/core/app_context.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -218,6 +222,30 @@ TEST_F(SoldierUnit, HitFlashHoldsFromTheFirstHitForItsDuration) {
     EXPECT_EQ(model.Layer(), 3);
     Step(30);
     EXPECT_EQ(model.Layer(), 3);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST_F(SoldierUnit, SetupsRefuseACooldownThatIsNotAboveZero) {
+    for (SoldierSetup* setup : eng::assets::LoadAll<SoldierSetup>("Soldiers"))
+        EXPECT_GT(setup->AttackCooldown, 0.0f);
+    EXPECT_EQ(eng::assets::LoadAll<SoldierSetup>("Soldiers").size(), 3u);
+
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "soldier-setup-test";
+    std::filesystem::create_directories(root / "resources");
+    eng::AppContext::Get().SetAssetsRoot(root.string());
+    for (const char* cooldown : {"0", "-1"}) {
+        std::ofstream(root / "resources" / "Broken.json")
+            << R"({"class": "SoldierSetup", "MaxHealth": 3, "AttackCooldown": )" << cooldown << "}";
+        auto loaded = eng::assets::TryLoad<SoldierSetup>("Broken");
+        ASSERT_FALSE(loaded.Ok()) << cooldown;
+        EXPECT_NE(loaded.Error().Text().find("AttackCooldown"), std::string::npos) << loaded.Error().Text();
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
