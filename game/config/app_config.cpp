@@ -112,16 +112,17 @@ eng::task::Task<void> AppConfig::CustomConfigureAfterSceneLoaded() {
     toolbox::EventBus& bus = toolbox::RequireEventBus();
     // Both rules live for the run: the subscriptions are never ended.
     bus.AsObservable<SaveEvent>().Subscribe([](const SaveEvent&) {
+        // Read everything first: a missing service then writes nothing at all.
+        const int money = Require<PlayerMoney>("PlayerMoney")->CurrentMoney();
+        const int levelIndex = Require<VorlaSceneBasedGameLevels>("VorlaSceneBasedGameLevels")->CurrentSceneIndex();
+        auto attributes = Require<UpgradableAttributes>("UpgradableAttributes");
         eng::save::ISaveStore& save = SaveStore();
         // The five keys always travel together: one transaction.
         eng::save::SaveBatch batch(save);
-        save.SaveInt(Money, Require<PlayerMoney>("PlayerMoney")->CurrentMoney());
-        save.SaveInt(LevelIndex, Require<VorlaSceneBasedGameLevels>("VorlaSceneBasedGameLevels")->CurrentSceneIndex());
-        auto attributes = Require<UpgradableAttributes>("UpgradableAttributes");
+        save.SaveInt(Money, money);
+        save.SaveInt(LevelIndex, levelIndex);
         save.SaveFloat(SaveKeys::HoleSpeedLevel, attributes->HoleSpeedLevel());
-        attributes = Require<UpgradableAttributes>("UpgradableAttributes");
         save.SaveFloat(SaveKeys::HoleSizeLevel, attributes->HoleSizeLevel());
-        attributes = Require<UpgradableAttributes>("UpgradableAttributes");
         save.SaveFloat(SaveKeys::CollectPhaseTimeLevel, attributes->CollectPhaseTimeLevel());
     });
     Require<toolbox::Game>("Game")->ObserveState().Subscribe([](const toolbox::GameState& state) {
