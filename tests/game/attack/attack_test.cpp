@@ -172,6 +172,12 @@ TEST_F(Attacks, ProjectilesTakeTheirSidesItemColour) {
         ASSERT_FALSE(Projectiles().empty());
         Projectile* shot = Projectiles().back();
         EXPECT_EQ(shot->OwnerId, me->OwnerId());
+        // Straight from the muzzle (1 up) at the aim point (1 up) at ProjectileSpeed.
+        const glm::vec3 velocity = shot->Rigidbody->Velocity();
+        EXPECT_NEAR(velocity.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(velocity.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(velocity.z, 20.0f, 1e-4f);
+        EXPECT_NEAR(shot->GetTransform().Forward().z, 1.0f, 1e-4f);
         EXPECT_EQ(shot->Object().GetComponent<eng::render::Renderer>()->GetColor(),
                   enemy ? kEnemyItems : kAllyItems);
     }
