@@ -6,6 +6,11 @@
 
 namespace game {
 
-class CollectedSoldiers : public toolbox::SceneSingleton<CollectedSoldiers> {};
+class CollectedSoldiers : public toolbox::SceneSingleton<CollectedSoldiers> {
+  public:
+    // Makes this the container that Instance() gives, also when an earlier
+    // lookup already made or found another one in the scene.
+    void BecomeInstance() { instance = this; }
+};
 
 }  // namespace game

@@ -32,7 +32,9 @@ void ItemSwallower::OnStarted() {
     CollectableItem::CollectedItemCountOnScene.SetValue(0);
 
     eng::SceneObject* holder = GetWorld().CreateObject("CollectedSoldiers");
-    container_ = holder->AddComponent<CollectedSoldiers>();
+    CollectedSoldiers* container = holder->AddComponent<CollectedSoldiers>();
+    container->BecomeInstance();
+    container_ = container;
 
     eng::physics::Collider* trigger = _collider.Get();
     if (!trigger) {

@@ -66,7 +66,10 @@ TEST_F(Items, CountersFollowTheItemsThatExistAndTheirWorthUnlessNonThrowable) {
 
 TEST_F(Items, SwallowingParksTheItemUnderTheContainerAfterTheEvent) {
     CollectableItem::CollectedItemCountOnScene.SetValue(12);  // left over from an earlier scene
+    CollectedSoldiers* early =
+        CollectedSoldiers::Instance(&world());  // looked up before the swallower started
     MakeSwallower();
+    EXPECT_NE(early, swallower->Container());
     EXPECT_EQ(CollectableItem::CollectedItemCountOnScene.Value(), 0);
     ASSERT_NE(swallower->Container(), nullptr);
     EXPECT_EQ(swallower->Container()->Object().Name(), "CollectedSoldiers");
