@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/view.h"
+#include "game/phases/game_phase_manager.h"
+#include "game/upgrades/upgrade_button.h"
+#include "tests/game/support/game_world.h"
+
+namespace game {
+namespace {
+
+using test::GameWorld;
+
+eng::SceneObject* Root(eng::World& world, const std::string& name) {
+    for (eng::SceneObject* root : world.Scenes().ActiveScene()->RootObjects())
+        if (root->Name() == name) return root;
+    return nullptr;
+}
+
+// Every level scene holds what the road of a level needs, and its worlds,
+// screens and cameras follow the phases without an error.
+TEST(GameScenes, EachLevelHoldsItsMenuWorldsAndScreens) {
+    for (int index : {1, 2, 3}) {
+        SCOPED_TRACE(index);
+        eng::log::Capture capture;
+        GameWorld game({{"LevelIndex", index}});
+        ASSERT_TRUE(game.BootToMenu());
+        game.Step();
+        eng::World& world = game.world();
+        EXPECT_EQ(world.Scenes().ActiveSceneName(), "Level0" + std::to_string(index));
+
+        ASSERT_NE(world.FindObjectByName("TapToPlay"), nullptr);
+        EXPECT_TRUE(world.FindObjectByName("TapToPlay")->GetComponent<eng::ui::Button>()->IsUsable());
+        EXPECT_EQ(world.FindAll<UpgradeButton>().size(), 3u);
+        eng::SceneObject* collect = Root(world, "CollectPhase");
+        eng::SceneObject* attack = Root(world, "AttackPhase");
+        ASSERT_TRUE(collect && attack);
+        EXPECT_TRUE(collect->ActiveSelf());
+        EXPECT_FALSE(attack->ActiveSelf());
+        ASSERT_NE(eng::render::Camera::Main(world), nullptr);
+
+        auto phases = game.Service<GamePhaseManager>();
+        phases->SetPhase(Phase::Drawing);
+        game.Step(30);
+        EXPECT_FALSE(collect->ActiveSelf());
+        EXPECT_TRUE(attack->ActiveSelf());
+        eng::SceneObject* drawing = world.FindObjectByName("DrawingScreen");
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_TRUE(drawing->GetComponent<eng::ui::View>()->IsVisible());
+        eng::render::VirtualCamera* live = world.GetModule<eng::render::CameraRig>().Live();
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->Object().Name(), "AttackCamera");
+
+        phases->SetPhase(Phase::Attack);
+        game.Step(30);
+        EXPECT_TRUE(drawing->GetComponent<eng::ui::View>()->IsHidden());
+        EXPECT_EQ(capture.Count(eng::log::Level::Error), 0);
+        EXPECT_EQ(capture.Count(eng::log::Level::Warning), 0);
+    }
+}
+
+}  // namespace
+}  // namespace game
