@@ -17,48 +17,73 @@
 namespace game {
 namespace {
 
-class HoleTemplates : public test::ItemsWorld {};
+class HoleTemplates : public test::ItemsWorld {
+  protected:
+    // The authored hole over a ground plate: the hole alone with the ground
+    // handed over by code, or the playfield that holds both.
+    eng::SceneObject* MakeHole(bool playfield) {
+        if (playfield) {
+            const eng::Template* field = eng::assets::LoadTemplate("HolePlayfield");
+            if (!field) return nullptr;
+            eng::SceneObject* root =
+                eng::Instantiate(world(), *field, glm::vec3(0.0f), eng::kIdentityRotation);
+            eng::Transform* hole = root ? root->GetTransform().Find("Hole") : nullptr;
+            return hole ? &hole->Object() : nullptr;
+        }
+        const eng::Template* holeTemplate = eng::assets::LoadTemplate("Hole");
+        if (!holeTemplate) return nullptr;
+        eng::SceneObject* ground = Create("Ground");
+        plate = std::make_unique<eng::render::GroundPlate>(eng::render::GroundPlateSettings{
+            .size = 20.0f, .openingRadius = 1.0f, .rings = 4, .segments = 32});
+        auto* filter = ground->AddComponent<eng::render::MeshFilter>();
+        filter->SetSharedMesh(plate->GetMesh());
+        auto* groundCollider = ground->AddComponent<eng::physics::MeshCollider>();
+        eng::SceneObject* hole =
+            eng::Instantiate(world(), *holeTemplate, glm::vec3(0.0f), eng::kIdentityRotation);
+        if (!hole) return nullptr;
+        auto* manager = hole->GetComponent<HoleManager>();
+        manager->meshFilter = filter;
+        manager->meshCollider = groundCollider;
+        return hole;
+    }
+    std::unique_ptr<eng::render::GroundPlate> plate;
+};
 
-// The authored hole over a ground plate swallows an authored crate left by its opening.
 TEST_F(HoleTemplates, TheAuthoredHoleSwallowsAnAuthoredCrate) {
-    const eng::Template* holeTemplate = eng::assets::LoadTemplate("Hole");
-    const eng::Template* crateTemplate = eng::assets::LoadTemplate("ItemCrate");
-    ASSERT_NE(holeTemplate, nullptr);
-    ASSERT_NE(crateTemplate, nullptr);
+    for (bool playfield : {false, true}) {
+        SCOPED_TRACE(playfield ? "HolePlayfield" : "Hole");
+        eng::SceneObject* hole = MakeHole(playfield);
+        ASSERT_NE(hole, nullptr);
+        const eng::Template* crateTemplate = eng::assets::LoadTemplate("ItemCrate");
+        ASSERT_NE(crateTemplate, nullptr);
+        auto* level = hole->GetComponent<HoleLevel>();
+        ASSERT_NE(level->levelProgressMaterial, nullptr);
+        EXPECT_NE(level->holeSizeUpgradeSetup, level->holeSpeedUpgradeSetup);
+        EXPECT_EQ(hole->GetComponent<HoleMovement>()->upgradeSetup, level->holeSpeedUpgradeSetup);
+        auto* swallower = hole->GetComponentInChildren<ItemSwallower>();
+        ASSERT_NE(swallower, nullptr);
+        EXPECT_EQ(swallower->_collider.Get(), level->itemCollider.Get());
 
-    eng::SceneObject* ground = Create("Ground");
-    eng::render::GroundPlate plate({.size = 20.0f, .openingRadius = 1.0f, .rings = 4, .segments = 32});
-    auto* filter = ground->AddComponent<eng::render::MeshFilter>();
-    filter->SetSharedMesh(plate.GetMesh());
-    auto* groundCollider = ground->AddComponent<eng::physics::MeshCollider>();
+        CollectableItem* crate =
+            eng::Instantiate(world(), *crateTemplate, {1.45f, 0.4f, 0.0f}, eng::kIdentityRotation)
+                ->GetComponent<CollectableItem>();
+        EXPECT_EQ(crate->Object().GetComponent<DestroyIfNotCollected>()->collectableItem.Get(), crate);
 
-    eng::SceneObject* hole =
-        eng::Instantiate(world(), *holeTemplate, glm::vec3(0.0f), eng::kIdentityRotation);
-    ASSERT_NE(hole, nullptr);
-    auto* manager = hole->GetComponent<HoleManager>();
-    manager->meshFilter = filter;
-    manager->meshCollider = groundCollider;
-    auto* level = hole->GetComponent<HoleLevel>();
-    ASSERT_NE(level->levelProgressMaterial, nullptr);
-    EXPECT_NE(level->holeSizeUpgradeSetup, level->holeSpeedUpgradeSetup);
-    EXPECT_EQ(hole->GetComponent<HoleMovement>()->upgradeSetup, level->holeSpeedUpgradeSetup);
-    auto* swallower = hole->GetComponentInChildren<ItemSwallower>();
-    ASSERT_NE(swallower, nullptr);
-    EXPECT_EQ(swallower->_collider.Get(), level->itemCollider.Get());
-
-    CollectableItem* crate =
-        eng::Instantiate(world(), *crateTemplate, {1.45f, 0.4f, 0.0f}, eng::kIdentityRotation)
-            ->GetComponent<CollectableItem>();
-    EXPECT_EQ(crate->Object().GetComponent<DestroyIfNotCollected>()->collectableItem.Get(), crate);
-
-    phases->SetPhase(Phase::Collect);
-    ASSERT_TRUE(StepUntil([&] { return crate->Collected(); }, 600, 0.02f));
-    EXPECT_EQ(gained, std::vector<int>{crate->ExpWorth()});
-    EXPECT_EQ(crate->GetTransform().Parent(), &swallower->Container()->GetTransform());
-    EXPECT_EQ(level->Experience(), crate->ExpWorth());
-    phases->SetPhase(Phase::CollectEnded);
-    phases->SetPhase(Phase::Drawing);
-    EXPECT_FALSE(crate->IsDestroyed());
+        phases->SetPhase(Phase::Collect);
+        gained.clear();
+        ASSERT_TRUE(StepUntil([&] { return crate->Collected(); }, 600, 0.02f));
+        EXPECT_EQ(gained, std::vector<int>{crate->ExpWorth()});
+        EXPECT_EQ(crate->GetTransform().Parent(), &swallower->Container()->GetTransform());
+        EXPECT_EQ(level->Experience(), crate->ExpWorth());
+        phases->SetPhase(Phase::CollectEnded);
+        phases->SetPhase(Phase::Drawing);
+        EXPECT_FALSE(crate->IsDestroyed());
+        // The next case starts from a fresh scene.
+        eng::Scene* next = world().Scenes().CreateScene(playfield ? "B" : "A");
+        for (eng::SceneObject* root : world().Scenes().ActiveScene()->RootObjects()) world().Destroy(root);
+        world().Scenes().SetActiveScene(next);
+        Step();
+    }
 }
 
 TEST_F(HoleTemplates, MissingAuthoredPartsAreNamedInTheLog) {
