@@ -173,11 +173,11 @@ TEST_F(Items, EachLevelSceneCountsItsCollectedItemsFromZero) {
     eng::Scene* next = world().Scenes().CreateScene("Level02");
     world().Scenes().SetActiveScene(next);
     world().Destroy(&swallower->Object());
-    EXPECT_FALSE(CollectedSoldiers::Instance(&world())->Object().GetScene() == next);
     MakeSwallower();
     sub->Dispose();
     EXPECT_EQ(seen, (std::vector<int>{2, 0}));
     EXPECT_EQ(swallower->Container()->Object().GetScene(), next);
+    EXPECT_EQ(CollectedSoldiers::Instance(&world()), swallower->Container());
 }
 
 TEST_F(Items, UncollectedItemsGoWhenTheDrawingPhaseBegins) {
