@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "engine/assets/template.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -83,6 +85,32 @@ TEST_F(HoleTemplates, TheAuthoredHoleSwallowsAnAuthoredCrate) {
         for (eng::SceneObject* root : world().Scenes().ActiveScene()->RootObjects()) world().Destroy(root);
         world().Scenes().SetActiveScene(next);
         Step();
+    }
+}
+
+// The playfield's ground is one band from the opening's rim to the plate's
+// edge, so the opening stays open wherever the hole goes on the plate.
+TEST_F(HoleTemplates, ThePlayfieldsHoleSwallowsWhereverItIsSteered) {
+    eng::SceneObject* hole = MakeHole(true);
+    ASSERT_NE(hole, nullptr);
+    const eng::Template* crateTemplate = eng::assets::LoadTemplate("ItemCrate");
+    ASSERT_NE(crateTemplate, nullptr);
+    phases->SetPhase(Phase::Collect);
+    for (glm::vec3 at :
+         {glm::vec3(7.0f, 0.4f, 5.0f), glm::vec3(-9.0f, 0.4f, -8.0f), glm::vec3(3.0f, 0.4f, 11.0f)}) {
+        SCOPED_TRACE(testing::Message() << at.x << " " << at.z);
+        CollectableItem* crate = eng::Instantiate(world(), *crateTemplate, at, eng::kIdentityRotation)
+                                     ->GetComponent<CollectableItem>();
+        // Steer straight at the crate at 3 units a second.
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (crate->Collected()) return true;
+                glm::vec3 to = crate->GetTransform().Position() - hole->GetTransform().Position();
+                to.y = 0.0f;
+                if (glm::length(to) > 0.05f) hole->GetTransform().Translate(glm::normalize(to) * 0.05f);
+                return false;
+            },
+            600, 1.0f / 60.0f));
     }
 }
 
