@@ -42,10 +42,45 @@ def upgrade(key, title, setup, effect, x0, x1, color):
                                                    label("<sprite=0>100", 32, "#ffe066ff", {"spriteSet": "UI/CurrencySprites"})]),
         ])
 
+def embed(template, prefix, position):
+    """A copy of a template's tree with ids made unique in the scene and its root placed."""
+    with open(os.path.join(HERE, "templates", template + ".json")) as f:
+        tree = json.load(f)
+    ids = set()
+    def collect(o):
+        if "id" in o: ids.add(o["id"])
+        for c in o.get("components", []):
+            if "id" in c: ids.add(c["id"])
+        for ch in o.get("children", []): collect(ch)
+    collect(tree)
+    def rename(value, key=None):
+        if isinstance(value, dict):
+            return {k: (prefix + v if k == "id" else rename(v, k)) for k, v in value.items()}
+        if isinstance(value, list):
+            return [rename(v) for v in value]
+        if isinstance(value, str) and value in ids and key not in ("name", "class", "tag"):
+            return prefix + value
+        return value
+    tree = rename(tree)
+    tree["position"] = position
+    tree["rotation"] = [0, 180, 0]
+    for c in tree.get("components", []):
+        if "isEnemy" in c: c["isEnemy"] = True
+    return tree
+
+def enemies(n, rnd):
+    army = []
+    kinds = ["SoldierMelee", "SoldierArcher", "SoldierMelee", "SoldierBomber", "SoldierArcher"][: 2 + n]
+    for i, kind in enumerate(kinds):
+        x = -6 + i * (12 / max(1, len(kinds) - 1))
+        army.append(embed(kind, f"enemy{i}_", [round(x, 2), 0.02, round(48 + rnd.uniform(-1.5, 1.5), 2)]))
+    return army
+
 def level(n, seed):
     rnd = random.Random(seed)
     props = []
     kinds = [("Cube", "Crate", 0.7), ("Cylinder", "Barrel", 0.5), ("Sphere", "Tree", 0.9)]
+    soldier_of = {"Crate": "Melee", "Barrel": "Archer", "Tree": "Bomber"}
     HOLE = (0.0, 0.0)
     i = 0
     while len(props) < 14:
@@ -67,7 +102,10 @@ def level(n, seed):
                          components=mesh(mesh_name, mat) + [
                              {"class": "Rigidbody", "mass": round(s, 2)}, collider,
                              {"class": "CollectableItem", "expWorth": 1, "moneyWorth": 5, "weight": round(s, 2)},
-                             {"class": "DestroyIfNotCollected", "collectableItem": pid}]))
+                             {"class": "DestroyIfNotCollected", "collectableItem": pid}],
+                         children=[obj(pid + "Kind", "SoldierKind", active=False, components=[
+                             {"class": "Soldier", "Setup": f"Soldiers/{soldier_of[mat]}Setup",
+                              "Id": f"Soldiers/{soldier_of[mat]}"}])]))
     ground_color = ["Ground", "Ground", "Ground"][n - 1]
     collect = obj("collect", "CollectPhase", children=[
         obj("apron", "Apron", position=[0, -0.05, 8], scale=[6, 1, 7], components=mesh("Plane", ground_color)),
@@ -113,9 +151,14 @@ def level(n, seed):
         obj("arena", "Arena", layer=7, position=[0, 0, 40], scale=[2.2, 1, 3.2],
             components=mesh("Plane", "Arena") + [{"class": "BoxCollider", "size": [10, 0.2, 10], "center": [0, -0.1, 0]}]),
         obj("playerGround", "PlayerGround", tag="Territory", layer=7, position=[0, 0.02, 31], scale=[2, 1, 1.2],
-            components=mesh("Plane", "PlayerGround")),
+            components=mesh("Plane", "PlayerGround") + [
+                {"class": "BoxCollider", "size": [10, 0.2, 10], "center": [0, -0.1, 0]},
+                {"class": "Territory", "isEnemy": False}]),
         obj("enemyGround", "EnemyGround", tag="Territory", layer=7, position=[0, 0.02, 49], scale=[2, 1, 1.2],
-            components=mesh("Plane", "EnemyGround")),
+            components=mesh("Plane", "EnemyGround") + [
+                {"class": "BoxCollider", "size": [10, 0.2, 10], "center": [0, -0.1, 0]},
+                {"class": "Territory", "isEnemy": True}]),
+        obj("enemies", "Enemies", children=enemies(n, rnd)),
         obj("attackCamera", "AttackCamera", position=[0, 26, 18], rotation=[50, 0, 0],
             components=[{"class": "VirtualCamera", "priority": 10, "fieldOfView": 55}]),
         obj("attackCamera2", "AttackCameraSide", position=[-24, 18, 40], rotation=[35, 90, 0],
@@ -127,7 +170,10 @@ def level(n, seed):
         {"class": "CollectPhaseManager", "collectPhaseParent": "collect"},
         {"class": "AttackPhaseManager", "attackPhaseParent": "attack"},
         {"class": "SceneCameraManager", "holeCamera": "holeCamera", "attackPhaseCameras": ["attackCamera", "attackCamera2"],
-         "useCameraButton": False}])
+         "useCameraButton": False},
+        {"class": "SoldierBag"},
+        {"class": "SoldierCreator", "layerMask": 128, "yOffset": 0, "sphereCastRadius": 0.3},
+        {"class": "BattleArena"}])
     menu = obj("menu", "MainMenu", components=[rect((0, 0), (1, 1))], children=[
         obj("levelTitle", "LevelTitle", components=[rect((0, 1), (1, 1), (0, -140), (0, 90), (0.5, 1)),
                                                    label(f"<b>LEVEL {n}</b>", 64)]),

@@ -9,8 +9,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/view.h"
 #include "game/phases/game_phase_manager.h"
+#include "game/soldiers/soldier.h"
 #include "game/upgrades/upgrade_button.h"
 #include "tests/game/support/game_world.h"
+#include "toolbox/state/game.h"
 
 namespace game {
 namespace {
@@ -24,7 +26,7 @@ eng::SceneObject* Root(eng::World& world, const std::string& name) {
 }
 
 // Every level scene holds what the road of a level needs, and its worlds,
-// screens and cameras follow the phases without an error.
+// screens, cameras and battle follow the phases without an error.
 TEST(GameScenes, EachLevelHoldsItsMenuWorldsAndScreens) {
     for (int index : {1, 2, 3}) {
         SCOPED_TRACE(index);
@@ -57,9 +59,20 @@ TEST(GameScenes, EachLevelHoldsItsMenuWorldsAndScreens) {
         ASSERT_NE(live, nullptr);
         EXPECT_EQ(live->Object().Name(), "AttackCamera");
 
-        phases->SetPhase(Phase::Attack);
+        EXPECT_EQ(world.FindAll<Soldier>().size(), static_cast<std::size_t>(2 + index)) << "the enemy army";
+
+        // Starting the battle with no soldier placed loses it; the retry replays the level.
+        auto state = game.Service<toolbox::Game>();
+        ASSERT_TRUE(world.FindObjectByName("StartAttack")->GetComponent<eng::ui::Button>()->Click());
         game.Step(30);
         EXPECT_TRUE(drawing->GetComponent<eng::ui::View>()->IsHidden());
+        EXPECT_EQ(state->CurrentState(), toolbox::GameState::Fail);
+        EXPECT_EQ(phases->CurrentPhase(), Phase::AttackEnded);
+        eng::SceneObject* retry = world.FindObjectByName("Retry");
+        ASSERT_NE(retry, nullptr);
+        ASSERT_TRUE(retry->GetComponent<eng::ui::Button>()->Click());
+        ASSERT_TRUE(game.StepUntil([&] { return state->CurrentState() == toolbox::GameState::MainMenu; }));
+        EXPECT_EQ(world.Scenes().ActiveSceneName(), "Level0" + std::to_string(index));
         EXPECT_EQ(capture.Count(eng::log::Level::Error), 0);
         EXPECT_EQ(capture.Count(eng::log::Level::Warning), 0);
     }
