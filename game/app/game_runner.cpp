@@ -100,8 +100,8 @@ private:
 
 void PrintRunUsage(std::ostream& out) {
     out << "Usage: holearmy [--headless] [--frames N] [--dt S] [--seed N] [--save PATH] [--input FILE] [--trace]\n"
-           "                [--assets DIR]\n"
-           "  --headless    run without a window\n"
+           "                [--assets DIR] [--screenshot PATH]\n"
+           "  --headless    run without a window (without a display the game runs headless anyway)\n"
            "  --frames N    frames to run (default 300; without --input: at most N frames of the demo)\n"
            "  --dt S        seconds per frame, above 0 and at most 1 (default 1/60)\n"
            "  --seed N      seed of the run's random numbers\n"
@@ -112,6 +112,7 @@ void PrintRunUsage(std::ostream& out) {
            "                {\"frame\": 40, \"joystick\": [1, 0]}\n"
            "                without it the demo taps to play and runs until the countdown ends\n"
            "  --trace       print state, phase, save and log events, one line each\n"
+           "  --screenshot PATH  draw --frames N frames offscreen and write the last as PNG\n"
            "  --assets DIR  the assets folder (default: HA_ASSETS, else ./assets)\n"
            "  --help        show this text\n";
 }
@@ -166,6 +167,10 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             auto text = value();
             if (!text || text->empty()) return fail("--input needs a file");
             options.input = *text;
+        } else if (arg == "--screenshot") {
+            auto text = value();
+            if (!text || text->empty()) return fail("--screenshot needs a PNG file path");
+            options.screenshot = *text;
         } else if (arg == "--assets") {
             auto text = value();
             if (!text || text->empty()) return fail("--assets needs a folder");
@@ -173,6 +178,10 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
         } else {
             return fail(fmt::format("unknown argument \"{}\"", arg));
         }
+    }
+    if (!options.screenshot.empty()) {
+        if (options.headless) return fail("--screenshot draws a frame, so it cannot go with --headless");
+        if (!options.framesGiven) return fail("--screenshot needs --frames N: the frame to write");
     }
     return RunParse{options, {}};
 }
@@ -253,7 +262,7 @@ InputParse ParseInputScript(std::istream& in, const std::string& fileName) {
     return result;
 }
 
-int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
+int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, const WindowRunner& window) {
     const auto startedAt = std::chrono::steady_clock::now();
     InputParse script;
     const bool scripted = !options.input.empty();
@@ -349,6 +358,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
     // Scripted clicks and joystick moves run in the frame's input step, after
     // the fingers and the UI's own clicks; fingers are queued before the frame.
     std::size_t nextStep = 0;
+    bool windowed = false;  // a player is at the window: no demo taps
     bool demoClicked = false;
     bool menuShown = false;
     std::optional<long long> countdownEndedAt;
@@ -383,7 +393,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
                 for (eng::ui::Joystick* stick : sticks) stick->SetAxesForTests(step.x, step.y);
             }
         }
-        if (scripted || demoClicked || state != toolbox::GameState::MainMenu) return;
+        if (scripted || windowed || demoClicked || state != toolbox::GameState::MainMenu) return;
         eng::SceneObject* tap = world->FindObjectByName("TapToPlay");
         eng::ui::Button* button = tap ? tap->GetComponent<eng::ui::Button>() : nullptr;
         if (!button || !button->IsUsable()) return;
@@ -408,6 +418,24 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
         err << "holearmy: the game did not start: " << world->ExceptionCount()
             << " exceptions were logged during start-up (see the log)\n";
         return 1;
+    }
+
+    auto endRun = [&] {
+        for (auto& s : subscriptions) s->Dispose();
+        inputSystem->Dispose();
+    };
+    if (!options.headless && window) {
+        windowed = true;
+        if (std::optional<int> code = window(*world, options)) {
+            endRun();
+            return *code;
+        }
+        windowed = false;
+        if (!options.screenshot.empty()) {
+            err << "holearmy: --screenshot: no window or GL 3.3 context could be had\n";
+            endRun();
+            return 1;
+        }
     }
 
     const long long limit = scripted || options.framesGiven ? options.frames : 100000;
@@ -458,12 +486,11 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err) {
                        world->GetTime().Time(), world->Scenes().ActiveSceneName(), eng::text::EnumName(state),
                        eng::text::EnumName(phase),
                        exceptions > 0 ? fmt::format("; {} exceptions were logged", exceptions) : std::string());
-    for (auto& s : subscriptions) s->Dispose();
-    inputSystem->Dispose();
+    endRun();
     return 0;
 }
 
-int RunGameMain(int argc, char** argv) {
+int RunGameMain(int argc, char** argv, const WindowRunner& window) {
     std::vector<std::string> args(argv + 1, argv + argc);
     RunParse parsed = ParseRunArguments(args);
     if (!parsed.options) {
@@ -475,7 +502,7 @@ int RunGameMain(int argc, char** argv) {
         PrintRunUsage(std::cout);
         return 0;
     }
-    return RunGame(*parsed.options, std::cout, std::cerr);
+    return RunGame(*parsed.options, std::cout, std::cerr, window);
 }
 
 }  // namespace game

@@ -3,10 +3,15 @@
 // the demo that plays tap-to-play to the end of the countdown.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace eng {
+class World;
+}
 
 namespace game {
 
@@ -20,8 +25,14 @@ struct RunOptions {
     std::string input;  // scripted input file; empty: the demo
     bool trace = false;
     std::string assets;  // empty: HA_ASSETS, else ./assets
+    std::string screenshot;  // write the last of --frames N frames here as PNG (window host)
     bool help = false;
 };
+
+// Runs the booted world in a window until it closes and gives the exit code;
+// nothing when no window can be had (it says why), and the run goes on headless. The
+// executable passes one in; tests and the headless build pass none.
+using WindowRunner = std::function<std::optional<int>(eng::World&, const RunOptions&)>;
 
 struct RunParse {
     std::optional<RunOptions> options;
@@ -50,9 +61,9 @@ struct InputParse {
 InputParse ParseInputScript(std::istream& in, const std::string& fileName);
 
 // 0 done, 1 the game failed to start or run, 2 a bad input file.
-int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err);
+int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, const WindowRunner& window = {});
 
 // argv in, exit code out: 0 success, 1 failed run, 2 bad arguments.
-int RunGameMain(int argc, char** argv);
+int RunGameMain(int argc, char** argv, const WindowRunner& window = {});
 
 }  // namespace game
