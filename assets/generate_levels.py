@@ -111,14 +111,14 @@ def level(n, seed):
         obj("apron", "Apron", position=[0, -0.05, 8], scale=[6, 1, 7], components=mesh("Plane", ground_color)),
         obj("ground", "Ground", layer=7, position=[0, 0, 0], components=[
             {"class": "MeshFilter"},
-            {"class": "GroundPlateMesh", "size": 30, "openingRadius": 1, "rings": 6, "segments": 40},
+            {"class": "GroundPlateMesh", "size": 30, "openingRadius": 1, "rings": 1, "segments": 40},
             {"class": "Renderer", "material": "Materials/" + ground_color},
             {"class": "MeshCollider", "id": "groundCollider"}]),
         obj("path", "Path", position=[0, 0.005, 8], scale=[0.4, 1, 5], components=mesh("Plane", "Path")),
         obj("hole", "Hole", tag="Player", position=[0, 0, 0], components=[
             {"class": "HoleMovement", "speedMultiplier": 1, "upgradeSetup": "Upgrades/HoleSpeedUpgrade", "joystick": "joystick"},
             {"class": "HoleManager", "meshFilter": "ground", "meshCollider": "groundCollider", "standardDistance": 1.05},
-            {"class": "GravitySource", "power": 25, "gravityDirection": -3, "capsuleRadius": 1.6, "capsuleHeight": 2,
+            {"class": "GravitySource", "power": 12, "gravityDirection": -3, "capsuleRadius": 1.6, "capsuleHeight": 2,
              "forceMode": "Force", "layerMask": 64},
             {"class": "HoleLevel",
              "expRequirement": {"min": 4, "max": 120, "curve": [[0, 0, 1, 1], [1, 1, 1, 1]]},
