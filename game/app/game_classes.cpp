@@ -24,7 +24,12 @@
 #include "game/upgrades/upgrade_button.h"
 #include "game/upgrades/upgrade_effect.h"
 #include "game/upgrades/upgrade_events.h"
+#include "toolbox/commands/command_runner.h"
 #include "toolbox/config/app_config.h"
+#include "toolbox/motors/base_motor.h"
+#include "toolbox/resources/player_storage_view.h"
+#include "toolbox/safearea/tovik_safe_area.h"
+#include "toolbox/waves/wave_manager.h"
 #include "toolbox/events/event_types.h"
 #include "toolbox/identifiers/id.h"
 #include "toolbox/upgrades/upgrade_setup.h"
@@ -40,6 +45,12 @@ void RegisterGameClasses(eng::AppContext& app) {
     toolbox::RegisterConfigClasses(app);
     toolbox::RegisterUpgradesClasses(app);
     toolbox::RegisterIdentifiersClasses(app);
+    // The game authors none of these, but every framework class loads in its scenes.
+    toolbox::RegisterSafeAreaClasses(app);
+    toolbox::RegisterResourcesClasses(app);
+    toolbox::RegisterCommandsClasses(app);
+    toolbox::RegisterMotorsClasses(app);
+    toolbox::RegisterWavesClasses(app);
 
     eng::ClassRegistry& classes = app.Classes();
     // The resources' "AppConfig" names this class, so the toolbox loads the game's configuration.
