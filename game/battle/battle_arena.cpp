@@ -9,12 +9,12 @@
 #include "engine/log/log.h"
 #include "engine/rx/frame_sources.h"
 #include "engine/rx/subject.h"
-#include "game/battle/battle_services.h"
 #include "game/config/constants.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
 #include "game/soldiers/soldier_finder.h"
 #include "game/upgrades/upgrade_resetter.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/state/game.h"
 
 namespace game {
@@ -48,7 +48,7 @@ Soldier* BattleArena::GetClosestOpponent(Soldier& soldier) {
 }
 
 void BattleArena::OnStarted() {
-    gamePhaseManager = RequireService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     eng::AddTo(gamePhaseManager->ObservePhase()
                    .Where([](const Phase& phase) { return phase == Phase::Attack; })
                    .Subscribe([this](const Phase&) {
@@ -79,7 +79,7 @@ void BattleArena::FillSoldierLists() {
 }
 
 void BattleArena::ObserveBattleEnd() {
-    auto game = RequireService<toolbox::Game>("Game");
+    auto game = toolbox::ServiceLocator::RequireService<toolbox::Game>();
     // Shared by this phase's two watches: once it is set, neither fires.
     auto battleEnded = std::make_shared<bool>(false);
     auto phases = gamePhaseManager;
@@ -101,7 +101,7 @@ void BattleArena::ObserveBattleEnd() {
     watch(enemySoldiers, [game, phases] {
         game->WinGame();
         phases->SetPhase(Phase::AttackEnded);
-        RequireService<UpgradeResetter>("UpgradeResetter")->ResetAllUpgrades();
+        toolbox::ServiceLocator::RequireService<UpgradeResetter>()->ResetAllUpgrades();
     });
 }
 

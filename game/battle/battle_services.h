@@ -2,8 +2,6 @@
 // Looks up a service the battle cannot do without.
 
 #include <memory>
-#include <stdexcept>
-#include <string>
 
 #include "toolbox/config/service_locator.h"
 
@@ -13,9 +11,7 @@ namespace game {
 // locator, not at all).
 template <class T>
 std::shared_ptr<T> RequireService(const char* name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
+    return toolbox::ServiceLocator::RequireService<T>(name);
 }
 
 }  // namespace game

@@ -4,10 +4,10 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/rx/frame_sources.h"
-#include "game/battle/battle_services.h"
 #include "game/items/collected_soldiers.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
+#include "toolbox/config/service_locator.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ bool SoldierBag::HasSelectedSoldier() const {
 }
 
 void SoldierBag::OnStarted() {
-    gamePhaseManager = RequireService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     eng::AddTo(gamePhaseManager->ObservePhase()
                    .Where([](const Phase& phase) { return phase == Phase::Drawing; })
                    .Subscribe([this](const Phase&) { FillCollectedSoldiersDictionary(); }),

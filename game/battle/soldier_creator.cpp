@@ -9,7 +9,6 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/rx/frame_sources.h"
-#include "game/battle/battle_services.h"
 #include "game/battle/first_soldier_placed_event.h"
 #include "game/battle/soldier_bag.h"
 #include "game/battle/territory.h"
@@ -17,6 +16,7 @@
 #include "game/config/repositories.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/identifiers/id.h"
 #include "toolbox/streams/finger_stream_extensions.h"
@@ -43,7 +43,7 @@ void SoldierCreator::Describe(eng::FieldVisitor& v) {
 }
 
 void SoldierCreator::OnStarted() {
-    gamePhaseManager = RequireService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     soldierBag = SoldierBag::Instance(&GetWorld());
     GetLifetime().Add(entry_);
     eng::AddTo(gamePhaseManager->ObservePhase()
@@ -56,7 +56,7 @@ void SoldierCreator::OnStarted() {
 }
 
 void SoldierCreator::HandleSelectedSoldierPrefab() {
-    auto resources = RequireService<ResourcesRepository>("ResourcesRepository");
+    auto resources = toolbox::ServiceLocator::RequireService<ResourcesRepository>();
     if (selectionWatch_) selectionWatch_->Dispose();
     selectionWatch_ =
         eng::AddTo(soldierBag->SelectedId().Subscribe([this, resources](const toolbox::Id* const& id) {
@@ -107,7 +107,7 @@ void SoldierCreator::OnTap(const eng::render::Ray& ray, bool& isFirstSoldierPlac
     if (!CanCreate()) return;
     PlaceSoldier();
     if (!isFirstSoldierPlaced) {
-        RequireService<toolbox::EventBus>("EventBus")->Raise(FirstSoldierPlacedEvent());
+        toolbox::ServiceLocator::RequireService<toolbox::EventBus>()->Raise(FirstSoldierPlacedEvent());
         isFirstSoldierPlaced = true;
     }
     StartDrag();

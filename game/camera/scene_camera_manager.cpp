@@ -20,9 +20,7 @@ void SceneCameraManager::Describe(eng::FieldVisitor& v) {
 }
 
 void SceneCameraManager::OnStarted() {
-    gamePhaseManager = toolbox::ServiceLocator::GetService<GamePhaseManager>();
-    if (!gamePhaseManager)
-        throw std::runtime_error("SceneCameraManager: the GamePhaseManager service is registered empty");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     HandleActiveCamera();
 }
 

@@ -28,13 +28,6 @@ namespace {
 
 using toolbox::ServiceLocator;
 
-template <class T>
-std::shared_ptr<T> Require(const char* name) {
-    auto service = ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
-}
-
 // A level that is not a number would stick for good (NaN never compares).
 float LoadLevel(eng::save::ISaveStore& store, const char* key) {
     const float value = store.LoadFloat(key, 0.0f);
@@ -113,9 +106,10 @@ eng::task::Task<void> AppConfig::CustomConfigureAfterSceneLoaded() {
     // Both rules live for the run: the subscriptions are never ended.
     bus.AsObservable<SaveEvent>().Subscribe([](const SaveEvent&) {
         // Read everything first: a missing service then writes nothing at all.
-        const int money = Require<PlayerMoney>("PlayerMoney")->CurrentMoney();
-        const int levelIndex = Require<VorlaSceneBasedGameLevels>("VorlaSceneBasedGameLevels")->CurrentSceneIndex();
-        auto attributes = Require<UpgradableAttributes>("UpgradableAttributes");
+        const int money = ServiceLocator::RequireService<PlayerMoney>()->CurrentMoney();
+        const int levelIndex =
+            ServiceLocator::RequireService<VorlaSceneBasedGameLevels>()->CurrentSceneIndex();
+        auto attributes = ServiceLocator::RequireService<UpgradableAttributes>();
         eng::save::ISaveStore& save = SaveStore();
         // The five keys always travel together: one transaction.
         eng::save::SaveBatch batch(save);
@@ -125,9 +119,11 @@ eng::task::Task<void> AppConfig::CustomConfigureAfterSceneLoaded() {
         save.SaveFloat(SaveKeys::HoleSizeLevel, attributes->HoleSizeLevel());
         save.SaveFloat(SaveKeys::CollectPhaseTimeLevel, attributes->CollectPhaseTimeLevel());
     });
-    Require<toolbox::Game>("Game")->ObserveState().Subscribe([](const toolbox::GameState& state) {
-        if (state == toolbox::GameState::LevelLoadingComplete) toolbox::RequireEventBus().Raise(SaveEvent());
-    });
+    ServiceLocator::RequireService<toolbox::Game>()->ObserveState().Subscribe(
+        [](const toolbox::GameState& state) {
+            if (state == toolbox::GameState::LevelLoadingComplete)
+                toolbox::RequireEventBus().Raise(SaveEvent());
+        });
     return WaitForLevelScene(*world);
 }
 

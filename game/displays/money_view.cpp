@@ -7,6 +7,7 @@
 #include "engine/ui/label.h"
 #include "game/displays/required_field.h"
 #include "game/upgrades/player_money.h"
+#include "toolbox/config/service_locator.h"
 
 namespace game {
 
@@ -16,7 +17,7 @@ void MoneyView::Describe(eng::FieldVisitor& v) {
 }
 
 void MoneyView::OnStarted() {
-    playerMoney = RequiredService<PlayerMoney>("PlayerMoney");
+    playerMoney = toolbox::ServiceLocator::RequireService<PlayerMoney>();
     UpdateMoneyText();
 }
 

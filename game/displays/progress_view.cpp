@@ -17,6 +17,7 @@
 #include "game/items/collectable_item.h"
 #include "game/levels/player_level.h"
 #include "game/phases/game_phase_manager.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 
 namespace game {
@@ -40,7 +41,7 @@ void ProgressView::Describe(eng::FieldVisitor& v) {
 }
 
 void ProgressView::OnStarted() {
-    gamePhaseManager = RequiredService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     fillValue_ = 0.0f;
     collectedAmount_ = 0;
     collectBar_ = std::make_shared<eng::CompositeDisposable>();
@@ -115,7 +116,7 @@ void ProgressView::StartLevelProgress() {
     bar.SetFillAmount(0.0f);
     RequiredField(*this, kName, pourPhaseProgressBarText, "pourPhaseProgressBarText")
         .SetText(eng::text::Format("0/{0}", progressRequirement));
-    const int level = RequiredService<PlayerLevel>("PlayerLevel")->Current();
+    const int level = toolbox::ServiceLocator::RequireService<PlayerLevel>()->Current();
     RequiredField(*this, kName, currentLevelText, "currentLevelText")
         .SetText(eng::text::Format("{0}", level));
     RequiredField(*this, kName, nextLevelText, "nextLevelText").SetText(eng::text::Format("{0}", level + 1));

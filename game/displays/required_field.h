@@ -27,19 +27,4 @@ T& RequiredField(eng::Component& owner, std::string_view component, T* field, st
                            "': " + std::string(name) + " is not set");
 }
 
-// A registered service that must be there.
-template <class T>
-std::shared_ptr<T> RequiredService(std::string_view name);
-
-}  // namespace game
-
-#include "toolbox/config/service_locator.h"
-
-namespace game {
-template <class T>
-std::shared_ptr<T> RequiredService(std::string_view name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error("The " + std::string(name) + " service is registered empty");
-    return service;
-}
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/ui/label.h"
 #include "game/displays/required_field.h"
 #include "game/phases/game_phase_manager.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/upgrades/upgrade_setup.h"
 #include "toolbox/upgrades/upgraded_event.h"
@@ -25,7 +26,7 @@ void TimerView::Describe(eng::FieldVisitor& v) {
 }
 
 void TimerView::OnStarted() {
-    gamePhaseManager = RequiredService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     countdownFollow_ = std::make_shared<eng::SerialDisposable>();
     warningWaits_ = std::make_shared<eng::CompositeDisposable>();
     GetLifetime().Add(countdownFollow_);

@@ -1,7 +1,5 @@
 #include "game/hole/gravity_source.h"
 
-#include <stdexcept>
-
 #include <glm/geometric.hpp>
 
 #include "engine/assets/fields.h"
@@ -26,8 +24,7 @@ void GravitySource::Describe(eng::FieldVisitor& v) {
 }
 
 void GravitySource::OnStarted() {
-    gamePhaseManager = toolbox::ServiceLocator::GetService<GamePhaseManager>();
-    if (!gamePhaseManager) throw std::runtime_error("The GamePhaseManager service is registered empty");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     pulling_ = true;
     // Once the drawing phase has come the pull is over for this scene.
     auto end = std::make_shared<eng::SerialDisposable>();

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <stdexcept>
 
 #include "engine/assets/fields.h"
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
@@ -25,13 +24,6 @@
 
 namespace game {
 namespace {
-
-template <class T>
-std::shared_ptr<T> Require(const char* name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
-}
 
 // Toward zero, saturating at the int range; NaN gives 0.
 int TruncateToInt(float value) {
@@ -101,15 +93,15 @@ void HoleLevel::OnStarted() {
 }
 
 float HoleLevel::HoleSizeCurveValue() const {
-    auto curves = Require<UpgradableAttributeCurves>("UpgradableAttributeCurves");
-    auto attributes = Require<UpgradableAttributes>("UpgradableAttributes");
+    auto curves = toolbox::ServiceLocator::RequireService<UpgradableAttributeCurves>();
+    auto attributes = toolbox::ServiceLocator::RequireService<UpgradableAttributes>();
     return curves->HoleSize.Evaluate(attributes->HoleSizeLevel());
 }
 
 void HoleLevel::AdjustInitialHoleSize() {
     SetHoleSize(initialHoleSize + HoleSizeCurveValue());
     // By the normalised level: a fraction of one upgrade's zoom below level 1.
-    const float level = Require<UpgradableAttributes>("UpgradableAttributes")->HoleSizeLevel();
+    const float level = toolbox::ServiceLocator::RequireService<UpgradableAttributes>()->HoleSizeLevel();
     if (eng::render::FollowCamera* camera = followCamera.Get()) camera->offset += zoomOutOnUpgrade * level;
 }
 

@@ -23,13 +23,6 @@
 namespace game {
 namespace {
 
-template <class T>
-std::shared_ptr<T> Require(const char* name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
-}
-
 // Where the ray meets the horizontal plane through the origin, ahead of its start.
 bool HitsGroundPlane(const eng::render::Ray& ray) {
     const float facing = ray.direction.y;
@@ -49,7 +42,7 @@ void HoleMovement::Describe(eng::FieldVisitor& v) {
 
 void HoleMovement::OnStarted() {
     cam = eng::render::Camera::Main(GetWorld());
-    gamePhaseManager = Require<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     eventBus = &toolbox::RequireEventBus();
     eng::AddTo(joystickLoop_, *this);
     eng::AddTo(fingerDowns_, *this);
@@ -61,8 +54,8 @@ void HoleMovement::OnStarted() {
 }
 
 void HoleMovement::EvaluateSpeed() {
-    auto curves = Require<UpgradableAttributeCurves>("UpgradableAttributeCurves");
-    auto attributes = Require<UpgradableAttributes>("UpgradableAttributes");
+    auto curves = toolbox::ServiceLocator::RequireService<UpgradableAttributeCurves>();
+    auto attributes = toolbox::ServiceLocator::RequireService<UpgradableAttributes>();
     speed = curves->HoleSpeed.Evaluate(attributes->HoleSpeedLevel());
 }
 

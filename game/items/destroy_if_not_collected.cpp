@@ -1,7 +1,5 @@
 #include "game/items/destroy_if_not_collected.h"
 
-#include <stdexcept>
-
 #include "engine/assets/fields.h"
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
@@ -18,8 +16,7 @@ void DestroyIfNotCollected::Describe(eng::FieldVisitor& v) {
 }
 
 void DestroyIfNotCollected::OnStarted() {
-    gamePhaseManager = toolbox::ServiceLocator::GetService<GamePhaseManager>();
-    if (!gamePhaseManager) throw std::runtime_error("The GamePhaseManager service is registered empty");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     eng::AddTo(gamePhaseManager->ObservePhase().Subscribe([this](const Phase& phase) {
         if (phase != Phase::Collect) return;
         eng::AddTo(gamePhaseManager->ObservePhase()

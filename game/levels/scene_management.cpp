@@ -1,7 +1,5 @@
 #include "game/levels/scene_management.h"
 
-#include <stdexcept>
-
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
@@ -9,8 +7,7 @@
 
 namespace game {
 
-SceneManagement::SceneManagement() : game_(toolbox::ServiceLocator::GetService<toolbox::Game>()) {
-    if (!game_) throw std::runtime_error("The Game service is registered empty");
+SceneManagement::SceneManagement() : game_(toolbox::ServiceLocator::RequireService<toolbox::Game>()) {
     subscription_ = toolbox::RequireEventBus()
                         .AsObservable<toolbox::AfterGameStateChanged>()
                         .Where([](const toolbox::AfterGameStateChanged& e) {

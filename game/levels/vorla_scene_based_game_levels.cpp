@@ -74,9 +74,7 @@ void VorlaSceneBasedGameLevels::StartLoad(const std::weak_ptr<Request>& request)
     auto load = RunningWorld().Scenes().LoadSceneAsync(index, eng::LoadMode::Replace);
     load->OnCompleted([request] {
         if (request.expired()) return;
-        auto game = toolbox::ServiceLocator::GetService<toolbox::Game>();
-        if (!game) throw std::runtime_error("The Game service is registered empty");
-        game->CompleteLevelLoading();
+        toolbox::ServiceLocator::RequireService<toolbox::Game>()->CompleteLevelLoading();
     });
 }
 

@@ -1,7 +1,5 @@
 #include "game/phases/phase_managers.h"
 
-#include <stdexcept>
-
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/assets/fields.h"
 #include "engine/rx/frame_sources.h"
@@ -9,15 +7,6 @@
 #include "toolbox/config/service_locator.h"
 
 namespace game {
-namespace {
-
-std::shared_ptr<GamePhaseManager> RequirePhases() {
-    auto phases = toolbox::ServiceLocator::GetService<GamePhaseManager>();
-    if (!phases) throw std::runtime_error("The GamePhaseManager service is registered empty");
-    return phases;
-}
-
-}  // namespace
 
 void CollectPhaseManager::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);
@@ -25,7 +14,8 @@ void CollectPhaseManager::Describe(eng::FieldVisitor& v) {
 }
 
 void CollectPhaseManager::HandleActivation() {
-    eng::AddTo(RequirePhases()->ObservePhase().Subscribe([this](const Phase& phase) {
+    auto phases = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
+    eng::AddTo(phases->ObservePhase().Subscribe([this](const Phase& phase) {
         if (phase != Phase::Drawing) return;
         if (eng::SceneObject* parent = collectPhaseParent.Get()) parent->SetActive(false);
     }),
@@ -38,7 +28,7 @@ void AttackPhaseManager::Describe(eng::FieldVisitor& v) {
 }
 
 void AttackPhaseManager::OnStarted() {
-    gamePhaseManager = RequirePhases();
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     HandleActivation();
 }
 

@@ -10,6 +10,7 @@
 #include "game/camera/scene_camera_manager.h"
 #include "game/displays/required_field.h"
 #include "game/phases/game_phase_manager.h"
+#include "toolbox/config/service_locator.h"
 
 namespace game {
 
@@ -29,9 +30,8 @@ void CameraButton::OnStarted() {
 void CameraButton::HandleActivation() {
     if (!RequiredField(*this, "CameraButton", sceneCameraManager, "sceneCameraManager").UseCameraButton())
         return;
-    eng::AddTo(RequiredService<GamePhaseManager>("GamePhaseManager")
-                   ->ObservePhase()
-                   .Subscribe([this](const Phase& phase) {
+    eng::AddTo(toolbox::ServiceLocator::RequireService<GamePhaseManager>()->ObservePhase().Subscribe(
+                   [this](const Phase& phase) {
                        eng::ui::View& screen = RequiredField(*this, "CameraButton", view, "view");
                        if (std::find(activePhases.begin(), activePhases.end(), phase) != activePhases.end())
                            screen.Show();

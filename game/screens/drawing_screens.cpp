@@ -8,6 +8,7 @@
 #include "game/battle/first_soldier_placed_event.h"
 #include "game/displays/required_field.h"
 #include "game/phases/game_phase_manager.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 
 namespace game {
@@ -31,7 +32,7 @@ void SoldiersViewManager::Describe(eng::FieldVisitor& v) {
 
 void SoldiersViewManager::OnStarted() {
     ShowDuringDrawing(*this, "SoldiersViewManager", view,
-                      *RequiredService<GamePhaseManager>("GamePhaseManager"));
+                      *toolbox::ServiceLocator::RequireService<GamePhaseManager>());
 }
 
 void StartAttackButton::Describe(eng::FieldVisitor& v) {
@@ -41,7 +42,7 @@ void StartAttackButton::Describe(eng::FieldVisitor& v) {
 }
 
 void StartAttackButton::OnStarted() {
-    gamePhaseManager = RequiredService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     HandleActivation();
     HandleInteraction();
 }
@@ -79,12 +80,12 @@ void StartBattleButton::HandleIntractability() {
 
 void StartBattleButton::HandleActivation() {
     ShowDuringDrawing(*this, "StartBattleButton", view,
-                      *RequiredService<GamePhaseManager>("GamePhaseManager"));
+                      *toolbox::ServiceLocator::RequireService<GamePhaseManager>());
 }
 
 void StartBattleButton::HandleInteraction() {
     GetLifetime().Add(RequiredField(*this, "StartBattleButton", button, "button").OnClick().Connect([this] {
-        RequiredService<GamePhaseManager>("GamePhaseManager")->SetPhase(Phase::Attack);
+        toolbox::ServiceLocator::RequireService<GamePhaseManager>()->SetPhase(Phase::Attack);
         RequiredField(*this, "StartBattleButton", button, "button").interactable = false;
     }));
 }

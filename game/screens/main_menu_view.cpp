@@ -14,16 +14,6 @@
 #include "toolbox/state/game.h"
 
 namespace game {
-namespace {
-
-template <class T>
-std::shared_ptr<T> Require(const char* name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
-}
-
-}  // namespace
 
 void MainMenuView::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);
@@ -31,7 +21,7 @@ void MainMenuView::Describe(eng::FieldVisitor& v) {
 }
 
 void MainMenuView::HandleMenuView() {
-    auto game = Require<toolbox::Game>("Game");
+    auto game = toolbox::ServiceLocator::RequireService<toolbox::Game>();
     std::weak_ptr<toolbox::Game> weakGame = game;
     eng::AddTo(game->ObserveState().Subscribe([this, weakGame](const toolbox::GameState& state) {
         // Names the game's current state, which a nested change may have moved on.
@@ -52,8 +42,8 @@ void TapToPlayButton::HandleButton() {
     eng::ui::Button* ui = button.Get();
     if (!ui) throw std::logic_error("TapToPlayButton on '" + Object().Name() + "': button is not set");
     GetLifetime().Add(ui->OnClick().Connect([] {
-        Require<toolbox::Game>("Game")->StartGame();
-        Require<GamePhaseManager>("GamePhaseManager")->StartCollectPhase();
+        toolbox::ServiceLocator::RequireService<toolbox::Game>()->StartGame();
+        toolbox::ServiceLocator::RequireService<GamePhaseManager>()->StartCollectPhase();
     }));
 }
 

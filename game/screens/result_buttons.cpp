@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/view.h"
 #include "game/displays/required_field.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/state/game.h"
 
 namespace game {
@@ -17,7 +18,7 @@ void ResultButton::Describe(eng::FieldVisitor& v) {
 }
 
 void ResultButton::OnStarted() {
-    game = RequiredService<toolbox::Game>("Game");
+    game = toolbox::ServiceLocator::RequireService<toolbox::Game>();
     HandleActivation();
     HandleInteraction();
 }

@@ -9,13 +9,14 @@
 #include "game/displays/required_field.h"
 #include "game/items/collected_soldiers.h"
 #include "game/phases/game_phase_manager.h"
+#include "toolbox/config/service_locator.h"
 #include "toolbox/state/game.h"
 #include "toolbox/streams/ui_stream_extensions.h"
 
 namespace game {
 
 void TransitionView::OnStarted() {
-    gamePhaseManager = RequiredService<GamePhaseManager>("GamePhaseManager");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     view = Object().GetComponent<eng::ui::View>();
     HandleActivation();
 }
@@ -44,7 +45,7 @@ void TransitionView::OnTransitionHidden() {
         return;
     }
     gamePhaseManager->SetPhase(Phase::AttackEnded);
-    RequiredService<toolbox::Game>("Game")->LoadLevel();
+    toolbox::ServiceLocator::RequireService<toolbox::Game>()->LoadLevel();
 }
 
 bool TransitionView::CanMoveToNextPhase() const {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <string>
 
 #include "engine/anim/animator.h"
 #include "engine/assets/fields.h"
@@ -39,13 +38,6 @@ constexpr float kSinkDelay = 2.5f;
 constexpr float kSinkDuration = 2.0f;
 constexpr float kSinkHeight = -2.0f;
 constexpr float kMoneyPopupHeight = 2.0f;
-
-template <class T>
-std::shared_ptr<T> RequireService(const char* name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
-}
 
 bool Present(const Soldier::SoldierRef& soldier) {
     return soldier.Get() != nullptr;
@@ -90,8 +82,8 @@ void Soldier::OnCreated() {
 }
 
 void Soldier::OnStarted() {
-    gamePhaseManager = RequireService<GamePhaseManager>("GamePhaseManager");
-    playerMoney = RequireService<PlayerMoney>("PlayerMoney");
+    gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
+    playerMoney = toolbox::ServiceLocator::RequireService<PlayerMoney>();
     currentHealth_ = std::make_unique<eng::rx::ReactiveProperty<float>>(RequireSetup().MaxHealth);
     healthCreated_.OnNext(Unit{});
 
@@ -197,7 +189,7 @@ void Soldier::DecreaseAttackTimer() {
 }
 
 void Soldier::RunAttackLoop(std::function<void()> startAnimation, std::function<void()> hit) {
-    auto phases = RequireService<GamePhaseManager>("GamePhaseManager");
+    auto phases = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     if (phases->CurrentPhase() == Phase::AttackEnded) return;
     auto loop = std::make_shared<eng::CompositeDisposable>();
     eng::AddTo(loop, UntilDeath());

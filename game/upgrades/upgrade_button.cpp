@@ -30,13 +30,6 @@ constexpr int kIntMin = std::numeric_limits<int>::min();
 // 2^31 as a float: every float below it and at or above -2^31 fits an int.
 constexpr float kTwoPow31 = 2147483648.0f;
 
-template <class T>
-std::shared_ptr<T> Require(const char* name) {
-    auto service = toolbox::ServiceLocator::GetService<T>();
-    if (!service) throw std::runtime_error(std::string("The ") + name + " service is registered empty");
-    return service;
-}
-
 }  // namespace
 
 void UpgradeButton::Describe(eng::FieldVisitor& v) {
@@ -53,7 +46,8 @@ void UpgradeButton::Describe(eng::FieldVisitor& v) {
 
 int UpgradeButton::CurrentLevel() const {
     if (!UpgradeSetup) throw std::logic_error("UpgradeButton on '" + Object().Name() + "': UpgradeSetup is not set");
-    auto attributes = attributes_ ? attributes_ : Require<UpgradableAttributes>("UpgradableAttributes");
+    auto attributes =
+        attributes_ ? attributes_ : toolbox::ServiceLocator::RequireService<UpgradableAttributes>();
     const float level = std::nearbyint(UpgradeSetup->CurrentLevel(attributes.get()));
     if (std::isnan(level)) return 0;
     if (level >= kTwoPow31) return kIntMax;
@@ -82,9 +76,9 @@ void UpgradeButton::OnStarted() {
         SetEnabled(false);
         return;
     }
-    attributes_ = Require<UpgradableAttributes>("UpgradableAttributes");
-    money_ = Require<PlayerMoney>("PlayerMoney");
-    bus_ = Require<toolbox::EventBus>("EventBus");
+    attributes_ = toolbox::ServiceLocator::RequireService<UpgradableAttributes>();
+    money_ = toolbox::ServiceLocator::RequireService<PlayerMoney>();
+    bus_ = toolbox::ServiceLocator::RequireService<toolbox::EventBus>();
     if (eng::ui::Button* ui = button.Get()) GetLifetime().Add(ui->OnClick().Connect([this] { Buy(); }));
 }
 
@@ -99,7 +93,7 @@ void UpgradeButton::Refresh() {
     if (eng::ui::Label* label = CurrentLevelText.Get()) label->SetText(std::to_string(level));
     if (eng::ui::Label* label = Cost.Get()) label->SetText(eng::text::Format("<sprite=0>{0}", cost));
     if (UpgradeEffect && ChangeText) {
-        auto curves = Require<UpgradableAttributeCurves>("UpgradableAttributeCurves");
+        auto curves = toolbox::ServiceLocator::RequireService<UpgradableAttributeCurves>();
         UpgradeEffect->UpdateEffectText(*ChangeText.Get(), *UpgradeSetup, *attributes_, *curves);
     }
 }

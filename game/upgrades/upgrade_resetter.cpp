@@ -1,7 +1,5 @@
 #include "game/upgrades/upgrade_resetter.h"
 
-#include <stdexcept>
-
 #include "game/config/save_store.h"
 #include "game/upgrades/upgradable_attributes.h"
 #include "toolbox/config/service_locator.h"
@@ -10,8 +8,7 @@
 namespace game {
 
 void UpgradeResetter::ResetAllUpgrades() {
-    auto attributes = toolbox::ServiceLocator::GetService<UpgradableAttributes>();
-    if (!attributes) throw std::runtime_error("The UpgradableAttributes service is registered empty");
+    auto attributes = toolbox::ServiceLocator::RequireService<UpgradableAttributes>();
     attributes->SetCollectPhaseTimeLevel(0.0f);
     attributes->SetHoleSpeedLevel(0.0f);
     attributes->SetHoleSizeLevel(0.0f);

@@ -51,9 +51,7 @@ eng::task::Task<void> AppConfig::RunAfterSceneLoaded(eng::World& world) {
     auto firstSceneIsActive = [this, &world] { return world.Scenes().ActiveSceneName() == FirstSceneName; };
     auto wait = eng::task::WaitUntil(firstSceneIsActive, &world);
     co_await wait;
-    auto game = ServiceLocator::GetService<Game>();
-    if (!game) throw std::runtime_error("The Game service is registered empty");
-    game->Initialize();
+    ServiceLocator::RequireService<Game>()->Initialize();
 }
 
 void RegisterConfigClasses(eng::AppContext& app) {

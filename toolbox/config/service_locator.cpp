@@ -37,6 +37,11 @@ const ServiceLocator::Entry& ServiceLocator::Find(const std::type_info& key) {
     return it->second;
 }
 
+void ServiceLocator::ThrowRegisteredEmpty(const std::type_info& key, std::string_view name) {
+    const std::string shown = name.empty() ? ShortName(key) : std::string(name);
+    throw std::runtime_error("The " + shown + " service is registered empty");
+}
+
 std::shared_ptr<AppConfig>& ServiceLocator::Config() { return GetState().config; }
 
 }  // namespace toolbox

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <typeinfo>
@@ -70,6 +71,17 @@ public:
         return std::shared_ptr<T>(entry.owner, static_cast<T*>(entry.viewed));
     }
 
+    // The service registered under exactly T, for code that cannot do without
+    // it: an empty entry fails with std::runtime_error naming the service (by
+    // `name` when given, else by T's short name); a missing key fails as in
+    // GetService.
+    template <class T>
+    static std::shared_ptr<T> RequireService(std::string_view name = {}) {
+        auto service = GetService<T>();
+        if (!service) ThrowRegisteredEmpty(typeid(T), name);
+        return service;
+    }
+
     // Whether T is a key; for code that must not fail on a missing service.
     template <class T>
     static bool HasService() {
@@ -88,6 +100,7 @@ private:
 
     static void Add(const std::type_info& key, std::shared_ptr<void> owner, void* viewed, bool fullNameInError);
     static const Entry& Find(const std::type_info& key);
+    [[noreturn]] static void ThrowRegisteredEmpty(const std::type_info& key, std::string_view name);
     struct State;
     static State& GetState();
     static std::unordered_map<std::type_index, Entry>& Registry();

@@ -1,7 +1,5 @@
 #include "toolbox/events/event_bus.h"
 
-#include <stdexcept>
-
 #include "toolbox/config/service_locator.h"
 
 namespace toolbox {
@@ -17,9 +15,7 @@ eng::rx::Observable<const IEvent*> EventBus::AsObservable(const std::type_info* 
 namespace toolbox {
 
 EventBus& RequireEventBus() {
-    auto bus = ServiceLocator::GetService<EventBus>();
-    if (!bus) throw std::runtime_error("The EventBus service is registered empty");
-    return *bus;
+    return *ServiceLocator::RequireService<EventBus>();
 }
 
 }  // namespace toolbox

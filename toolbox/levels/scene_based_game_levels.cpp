@@ -15,9 +15,7 @@ namespace toolbox {
 
 SceneBasedGameLevels::SceneBasedGameLevels(std::shared_ptr<IndexProvider> indexProvider, eng::World* world)
     : indexProvider_(std::move(indexProvider)), world_(world) {
-    auto bus = ServiceLocator::GetService<EventBus>();
-    if (!bus) throw std::runtime_error("The EventBus service is registered empty");
-    subscriptions_.Add(bus->AsObservable<BeforeInitializeEvent>().Subscribe(
+    subscriptions_.Add(RequireEventBus().AsObservable<BeforeInitializeEvent>().Subscribe(
         [this](const BeforeInitializeEvent& e) { e.Initializables().push_back(this); }));
 }
 
@@ -86,9 +84,7 @@ void SceneBasedGameLevels::StartLoad(const std::weak_ptr<Request>& request) {
     auto load = GetWorld().Scenes().LoadSceneAsync(indexProvider_->Current(), eng::LoadMode::Additive);
     load->OnCompleted([request] {
         if (request.expired()) return;
-        auto game = ServiceLocator::GetService<Game>();
-        if (!game) throw std::runtime_error("The Game service is registered empty");
-        game->CompleteLevelLoading();
+        ServiceLocator::RequireService<Game>()->CompleteLevelLoading();
     });
 }
 

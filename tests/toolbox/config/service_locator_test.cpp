@@ -88,6 +88,25 @@ TEST_F(ServiceLocatorTest, RuntimeTypeFormSharesTheKeysOfTheTypedForm) {
     EXPECT_THROW(ServiceLocator::AddServiceByRuntimeType(std::shared_ptr<Thing>()), std::invalid_argument);
 }
 
+TEST_F(ServiceLocatorTest, RequireServiceFailsOnAnEmptyOrMissingEntry) {
+    EXPECT_THROW(ServiceLocator::RequireService<Thing>(), KeyNotFoundError);
+
+    auto thing = std::make_shared<Thing>();
+    ServiceLocator::AddService<Thing>(thing);
+    EXPECT_EQ(ServiceLocator::RequireService<Thing>().get(), thing.get());
+
+    // Empty, and holding an object that is not the key's type, alike.
+    ServiceLocator::AddService<SpecialThing>(nullptr);
+    ServiceLocator::AddService<IThing>(std::make_shared<Unrelated>());
+    EXPECT_THROW(ServiceLocator::RequireService<SpecialThing>(), std::runtime_error);
+    EXPECT_EQ(ErrorOf([] { ServiceLocator::RequireService<SpecialThing>(); }),
+              "The SpecialThing service is registered empty");
+    EXPECT_EQ(ErrorOf([] { ServiceLocator::RequireService<IThing>(); }),
+              "The IThing service is registered empty");
+    EXPECT_EQ(ErrorOf([] { ServiceLocator::RequireService<IThing>("Thing source"); }),
+              "The Thing source service is registered empty");
+}
+
 TEST_F(ServiceLocatorTest, RegistryKeepsTheServiceAlive) {
     std::weak_ptr<Thing> watch;
     {
