@@ -211,6 +211,23 @@ def level(n, seed):
         {"class": "TransitionView"}],
         children=[obj("transitionText", "Text", components=[rect((0, 0.5), (1, 0.5), (0, 0), (0, 120)),
                                                              label("<b>TIME'S UP!</b>", 72)])])
+    def soldier_button(kind, x, color):
+        # One per kind of the soldier-kind table; it hides itself when none of its kind was collected.
+        p = "soldierButton" + kind
+        return obj(p, kind + "Button", components=[
+            # Along the top: the battle camera shows the player's ground on the lower half.
+            rect((0.5, 1), (0.5, 1), (x, -240), (200, 170), (0.5, 1)),
+            {"class": "Image", "color": color, "raycastTarget": False},
+            {"class": "Button", "interactable": True},
+            {"class": "SoldierButton", "Id": "Soldiers/" + kind, "button": p, "soldierCountText": p + "Count"}],
+            children=[
+                obj(p + "Title", "Title", components=[rect((0, 1), (1, 1), (0, -12), (0, 44), (0.5, 1)),
+                                                     label(kind.upper(), 30)]),
+                obj(p + "Count", "Count", components=[rect((0, 0), (1, 0), (0, 16), (0, 70), (0.5, 0)),
+                                                     label("0", 56)]),
+            ])
+    soldier_buttons = [soldier_button("Melee", -230, "#2e86deff"), soldier_button("Archer", 0, "#10ac84ff"),
+                       soldier_button("Bomber", 230, "#ee5253ff")]
     drawing = obj("drawing", "DrawingScreen", components=[
         rect((0, 0), (1, 1)),
         {"class": "View", "startHidden": True, "showTransition": "SlideUp", "hideTransition": "SlideDown",
@@ -220,7 +237,7 @@ def level(n, seed):
             obj("drawingHint", "Hint", components=[rect((0, 1), (1, 1), (0, -140), (0, 80), (0.5, 1)),
                                                    label("Place your soldiers", 44)]),
             big_button("startAttack", "StartAttack", "FIGHT!", "#10ac84ff", "StartAttackButton", "drawing", 110),
-        ])
+        ] + soldier_buttons)
     win = panel("win", "WinScreen", "#00000088", children=[
         obj("winTitle", "Title", components=[rect((0, 0.5), (1, 0.5), (0, 160), (0, 120)), label("<b>VICTORY!</b>", 80, "#ffe066ff")]),
         big_button("nextLevel", "NextLevel", "NEXT LEVEL", "#2e86deff", "NextLevelButton", "win", 260),

@@ -17,7 +17,8 @@ namespace game {
 
 void SoldierButton::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);
-    v.Field("id", id);
+    // "id" names the component itself in authored data, so the kind goes under its property's name.
+    v.Field("Id", id);
     v.Field("button", button);
     v.Field("soldierCountText", soldierCountText);
 }

@@ -1,0 +1,228 @@
+// Level01 played from the menu to the battle's end as a player would: the
+// finger taps to play, the joystick steers the hole onto items, the soldiers
+// collected are placed by taps on the player's ground, and the battle runs
+// out on the simulated clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/core/app_context.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/input/touch.h"
+#include "engine/log/log.h"
+#include "engine/random/random.h"
+#include "engine/render/camera.h"
+#include "engine/save/save_file.h"
+#include "engine/task/task.h"
+#include "engine/ui/button.h"
+#include "engine/ui/joystick.h"
+#include "game/app/game_classes.h"
+#include "game/config/constants.h"
+#include "game/config/save_store.h"
+#include "game/items/collectable_item.h"
+#include "game/items/item_events.h"
+#include "game/levels/vorla_scene_based_game_levels.h"
+#include "game/phases/game_phase_manager.h"
+#include "game/soldiers/soldier.h"
+#include "game/upgrades/player_money.h"
+#include "toolbox/config/service_locator.h"
+#include "toolbox/events/event_bus.h"
+#include "toolbox/state/game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using toolbox::GameState;
+using toolbox::ServiceLocator;
+constexpr float kDt = 1.0f / 60.0f;
+
+class LevelRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / "holearmy-e2e-level-road";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        eng::AppContext::ResetForTests();
+        eng::SharedRandom().SetSeed(11);
+        eng::save::SetSavePath(dir / "save.db");
+        eng::AppContext& context = eng::AppContext::Get();
+        game::RegisterGameClasses(context);
+        game::UseSaveStore(&context.Singleton<eng::save::SaveFile>().Store());
+        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                failures.push_back(ex.what());
+            }
+        });
+        world = std::make_unique<eng::World>();
+        world->SetRethrowExceptions(true);
+        world->GetModule<eng::Screen>().SetSize(720, 1280);
+        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
+        ServiceLocator::AttachStartupHooks(*world);
+        world->AddStartupHook(eng::StartupStage::BeforeFirstScene, [this] {
+            subscriptions.push_back(ServiceLocator::GetService<toolbox::Game>()->ObserveState().Subscribe(
+                [this](const GameState& s) { states.push_back(s); }));
+            subscriptions.push_back(ServiceLocator::GetService<game::GamePhaseManager>()->ObservePhase().Subscribe(
+                [this](const game::Phase& p) { phases.push_back(p); }));
+            subscriptions.push_back(ServiceLocator::GetService<toolbox::EventBus>()
+                                        ->AsObservable<game::ItemSwallowedEvent>()
+                                        .Subscribe([this](const game::ItemSwallowedEvent&) { ++swallowed; }));
+        });
+    }
+    void TearDown() override {
+        for (auto& s : subscriptions) s->Dispose();
+        world.reset();
+        game::UseSaveStore(nullptr);
+        eng::AppContext::ResetForTests();
+        eng::save::SetSavePath({});
+        eng::task::SetUnobservedFailureHandler(previous);
+        fs::remove_all(dir);
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world->Frame(kDt);
+    }
+    bool StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& each = {}) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            if (each) each();
+            Step();
+        }
+        return done();
+    }
+    GameState State() { return ServiceLocator::GetService<toolbox::Game>()->CurrentState(); }
+    game::Phase Phase() { return ServiceLocator::GetService<game::GamePhaseManager>()->CurrentPhase(); }
+    int Money() { return ServiceLocator::GetService<game::PlayerMoney>()->CurrentMoney(); }
+
+    // A finger's touch and lift at a screen point, a frame apart.
+    void Tap(glm::vec2 at) {
+        auto& touch = world->GetModule<eng::input::Touch>();
+        touch.InjectDown(0, at.x, at.y);
+        Step();
+        touch.InjectUp(0, at.x, at.y);
+        Step();
+    }
+    bool Click(const std::string& name) {
+        eng::SceneObject* object = world->FindObjectByName(name);
+        eng::ui::Button* button = object ? object->GetComponent<eng::ui::Button>() : nullptr;
+        return button && button->Click();
+    }
+    // Full tilt toward the nearest item left on the plate.
+    void SteerToNearestItem() {
+        eng::SceneObject* hole = world->FindObjectByName("Hole");
+        if (!hole) return;
+        const glm::vec3 from = hole->GetTransform().Position();
+        glm::vec2 best{0.0f};
+        float bestDistance = std::numeric_limits<float>::max();
+        for (game::CollectableItem* item : world->FindAll<game::CollectableItem>()) {
+            const glm::vec3 at = item->Object().GetTransform().Position();
+            const glm::vec2 to{at.x - from.x, at.z - from.z};
+            const float distance = glm::length(to);
+            if (at.y > -0.5f && distance > 1e-3f && distance < bestDistance) {
+                bestDistance = distance;
+                best = to / distance;
+            }
+        }
+        for (eng::ui::Joystick* stick : world->FindAll<eng::ui::Joystick>()) stick->SetAxesForTests(best.x, best.y);
+    }
+    std::vector<game::Soldier*> PlayerSoldiers() {
+        std::vector<game::Soldier*> out;
+        for (game::Soldier* soldier : world->FindAll<game::Soldier>())
+            if (soldier->OwnerId() == game::OwnerIds::PlayerId) out.push_back(soldier);
+        return out;
+    }
+
+    fs::path dir;
+    std::unique_ptr<eng::World> world;
+    eng::task::FailureHandler previous;
+    std::vector<std::string> failures;
+    std::vector<eng::DisposablePtr> subscriptions;
+    std::vector<GameState> states;
+    std::vector<game::Phase> phases;
+    int swallowed = 0;
+};
+
+TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
+    eng::log::Capture capture;
+    ASSERT_TRUE(world->Boot());
+    ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
+    Step();
+    ASSERT_EQ(world->Scenes().ActiveSceneName(), "Level01");
+    const int moneyBefore = Money();
+
+    Tap({360.0f, 580.0f});  // the tap-to-play button's centre
+    ASSERT_EQ(State(), GameState::InGame);
+    ASSERT_EQ(Phase(), game::Phase::Collect);
+
+    ASSERT_TRUE(StepUntil([&] { return Phase() != game::Phase::Collect; }, 60 * 60, [&] { SteerToNearestItem(); }));
+    EXPECT_GE(swallowed, 1);
+    ASSERT_TRUE(StepUntil([&] { return Phase() == game::Phase::Drawing; }, 600)) << static_cast<int>(Phase());
+    Step(90);  // the screen slides in and the camera blends to the arena
+
+    // Every kind collected has its button; each is picked and its soldiers tapped onto the ground.
+    eng::render::Camera* camera = eng::render::Camera::Main(*world);
+    ASSERT_NE(camera, nullptr);
+    // Spots of the player's ground that show clear of the drawing screen's buttons.
+    std::vector<glm::vec2> spots;
+    for (float z = 36.0f; z >= 26.0f; z -= 2.0f)
+        for (float x = -8.0f; x <= 8.0f; x += 2.0f) {
+            const glm::vec3 screen = camera->WorldToScreenPoint({x, 0.02f, z});
+            if (screen.z > 0.0f && screen.x > 60.0f && screen.x < 660.0f && screen.y > 270.0f && screen.y < 840.0f)
+                spots.emplace_back(screen.x, screen.y);
+        }
+    ASSERT_GE(spots.size(), 14u);
+    std::size_t spot = 0;
+    for (const char* kind : {"MeleeButton", "ArcherButton", "BomberButton"}) {
+        if (!world->FindObjectByName(kind)) continue;
+        ASSERT_TRUE(Click(kind)) << kind;
+        Step();
+        while (world->FindObjectByName(kind) && spot < spots.size()) {
+            Tap(spots[spot++]);
+            Step(2);
+        }
+    }
+    const std::size_t placed = PlayerSoldiers().size();
+    EXPECT_GE(placed, 1u);
+    EXPECT_GE(placed, static_cast<std::size_t>(swallowed)) << "every soldier collected was placed";
+
+    ASSERT_TRUE(Click("StartAttack"));
+    Step();
+    EXPECT_EQ(Phase(), game::Phase::Attack);
+    ASSERT_TRUE(StepUntil([&] { return State() == GameState::Success || State() == GameState::Fail; }, 60 * 120));
+    Step(30);
+    const GameState outcome = State();
+    EXPECT_EQ(Phase(), game::Phase::AttackEnded);
+
+    // The road, each phase once.
+    std::vector<game::Phase> road;
+    for (game::Phase p : phases)
+        if (p != game::Phase::None) road.push_back(p);
+    EXPECT_EQ(road, (std::vector<game::Phase>{game::Phase::Collect, game::Phase::CollectEnded, game::Phase::Drawing,
+                                              game::Phase::Attack, game::Phase::AttackEnded}));
+    EXPECT_EQ(std::count_if(states.begin(), states.end(),
+                            [](GameState s) { return s == GameState::Success || s == GameState::Fail; }),
+              1);
+
+    const bool won = outcome == GameState::Success;
+    if (won) {
+        EXPECT_GT(Money(), moneyBefore);
+    }
+    ASSERT_TRUE(Click(won ? "NextLevel" : "Retry"));
+    ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
+    EXPECT_EQ(world->Scenes().ActiveSceneName(), won ? "Level02" : "Level01");
+    EXPECT_EQ(capture.Count(eng::log::Level::Error), 0);
+    EXPECT_EQ(capture.Count(eng::log::Level::Warning), 0);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+}  // namespace
