@@ -220,6 +220,11 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     ASSERT_TRUE(Click(won ? "NextLevel" : "Retry"));
     ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
     EXPECT_EQ(world->Scenes().ActiveSceneName(), won ? "Level02" : "Level01");
+    // What the load saved is in the file a next run starts from.
+    eng::save::ISaveStore& saved = eng::AppContext::Get().Singleton<eng::save::SaveFile>().Store();
+    EXPECT_TRUE(fs::exists(dir / "save.db"));
+    EXPECT_EQ(saved.LoadInt("LevelIndex", 0), won ? 2 : 1);
+    EXPECT_EQ(saved.LoadInt("Money", -1), Money());
     EXPECT_EQ(capture.Count(eng::log::Level::Error), 0);
     EXPECT_EQ(capture.Count(eng::log::Level::Warning), 0);
     EXPECT_EQ(failures, std::vector<std::string>{});
