@@ -61,7 +61,7 @@ std::string FormatArgs(std::string_view pattern, std::span<const FormatArg> args
             ++i;
             continue;
         }
-        // Grammar: '{' digits [':' spec] '}'; anything else is literal text.
+        // Grammar: '{' digits [':' specifier] '}'; anything else is literal text.
         size_t j = i + 1;
         size_t index = 0;
         while (j < pattern.size() && IsDigit(pattern[j]) && j - i <= 9)
@@ -79,29 +79,29 @@ std::string FormatArgs(std::string_view pattern, std::span<const FormatArg> args
             continue;
         }
         const std::string_view placeholder = pattern.substr(i, j + 1 - i);
-        const std::string_view spec = pattern.substr(specBegin, specEnd - specBegin);
+        const std::string_view specifier = pattern.substr(specBegin, specEnd - specBegin);
         i = j + 1;
         if (index >= args.size()) {
             WarnOnce(pattern, placeholder, fmt::format("has no argument ({} given)", args.size()));
             out += placeholder;
             continue;
         }
-        if (spec.empty() && pattern[specBegin - 1] != ':') {
+        if (specifier.empty() && pattern[specBegin - 1] != ':') {
             out += ArgText(args[index]);
             continue;
         }
         // F alone means two decimals; Fk with k of one or two digits.
-        const bool fixed = (spec.size() >= 1 && spec.size() <= 3) && (spec[0] == 'F' || spec[0] == 'f') &&
-                           (spec.size() < 2 || IsDigit(spec[1])) && (spec.size() < 3 || IsDigit(spec[2]));
+        const bool fixed = (specifier.size() >= 1 && specifier.size() <= 3) && (specifier[0] == 'F' || specifier[0] == 'f') &&
+                           (specifier.size() < 2 || IsDigit(specifier[1])) && (specifier.size() < 3 || IsDigit(specifier[2]));
         if (!fixed) {
             WarnOnce(pattern, placeholder, "has an unsupported format");
             out += placeholder;
             continue;
         }
         int decimals = 2;
-        if (spec.size() >= 2) {
+        if (specifier.size() >= 2) {
             decimals = 0;
-            for (char d : spec.substr(1)) decimals = decimals * 10 + (d - '0');
+            for (char d : specifier.substr(1)) decimals = decimals * 10 + (d - '0');
         }
         out += FixedArgText(args[index], decimals);
     }

@@ -37,9 +37,9 @@ class Attacks : public Battlefield {
                                               [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
     }
     // Soldiers that stand where they are put.
-    Soldier* Statue(SoldierSpec spec) {
-        spec.moveSpeed = 0.0f;
-        Soldier* s = Spawn(spec);
+    Soldier* Statue(SoldierSpec params) {
+        params.moveSpeed = 0.0f;
+        Soldier* s = Spawn(params);
         s->_rigidbody->SetIsKinematic(true);
         return s;
     }

@@ -55,18 +55,18 @@ class ItemsWorld : public eng::test::FrameFixture {
         const char* tag = Tags::Soldier;
     };
     // A box item on the attractable layer; active once built.
-    CollectableItem* MakeItem(const ItemSpec& spec, const char* name = "Item") {
+    CollectableItem* MakeItem(const ItemSpec& params, const char* name = "Item") {
         eng::SceneObject* item = Create(name);
         item->SetActive(false);
-        item->SetTag(spec.tag);
+        item->SetTag(params.tag);
         item->SetLayer(Layers::Attractable);
-        item->GetTransform().SetPosition(spec.position);
-        if (spec.body) item->AddComponent<eng::physics::Rigidbody>();
+        item->GetTransform().SetPosition(params.position);
+        if (params.body) item->AddComponent<eng::physics::Rigidbody>();
         item->AddComponent<eng::physics::BoxCollider>()->SetSize(glm::vec3(0.5f));
         auto* collectable = item->AddComponent<CollectableItem>();
-        collectable->expWorth = spec.expWorth;
-        collectable->moneyWorth = spec.moneyWorth;
-        collectable->isNonThrowable = spec.nonThrowable;
+        collectable->expWorth = params.expWorth;
+        collectable->moneyWorth = params.moneyWorth;
+        collectable->isNonThrowable = params.nonThrowable;
         item->SetActive(true);
         return collectable;
     }

@@ -88,21 +88,21 @@ void Battlefield::StartBattle() {
     Step();
 }
 
-Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
+Soldier* Battlefield::Spawn(const SoldierSpec& params) {
     auto setup = eng::assets::CreateBlank<SoldierSetup>("Setup");
-    setup->MaxHealth = spec.maxHealth;
-    setup->Damage = spec.damage;
-    setup->AttackCooldown = spec.attackCooldown;
-    setup->MoveSpeed = spec.moveSpeed;
-    setup->AttackRadius = spec.attackRadius;
-    setup->MoveUntilDistance = spec.moveUntilDistance;
-    setup->MoneyWorth = spec.moneyWorth;
+    setup->MaxHealth = params.maxHealth;
+    setup->Damage = params.damage;
+    setup->AttackCooldown = params.attackCooldown;
+    setup->MoveSpeed = params.moveSpeed;
+    setup->AttackRadius = params.attackRadius;
+    setup->MoveUntilDistance = params.moveUntilDistance;
+    setup->MoneyWorth = params.moneyWorth;
     setups.push_back(setup);
 
     eng::TreeBuilder build = world().BeginBuild(&scene());
-    eng::SceneObject* root = build.CreateObject(spec.name ? spec.name : (spec.enemy ? "Enemy" : "Ally"));
+    eng::SceneObject* root = build.CreateObject(params.name ? params.name : (params.enemy ? "Enemy" : "Ally"));
     root->SetTag(Tags::Soldier);
-    root->GetTransform().SetPosition(spec.position);
+    root->GetTransform().SetPosition(params.position);
     auto* body = build.AddComponent<eng::physics::Rigidbody>(*root);
     body->SetFreezeRotation(true, true, true);
     auto* capsule = build.AddComponent<eng::physics::CapsuleCollider>(*root);
@@ -111,7 +111,7 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
     capsule->SetCenter({0.0f, 0.9f, 0.0f});
 
     Soldier* soldier = nullptr;
-    switch (spec.kind) {
+    switch (params.kind) {
         case Kind::Plain:
             soldier = build.AddComponent<Soldier>(*root);
             break;
@@ -123,8 +123,8 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
             break;
         case Kind::Shooter: {
             auto* shooter = build.AddComponent<ProjectileShooter>(*root);
-            shooter->projectilePrefab = spec.projectile;
-            shooter->useThrowParameter = spec.useThrowParameter;
+            shooter->projectilePrefab = params.projectile;
+            shooter->useThrowParameter = params.useThrowParameter;
             eng::SceneObject* muzzle = build.CreateObject("Muzzle", root);
             muzzle->GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
             shooter->shootTransform = muzzle;
@@ -133,7 +133,7 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
         }
     }
     soldier->Setup = setup.get();
-    soldier->isEnemy = spec.enemy;
+    soldier->isEnemy = params.enemy;
     soldier->_rigidbody = body;
     auto* colors = build.AddComponent<ColorApplier>(*root);
     colors->soldierRenderer = build.AddComponent<eng::render::Renderer>(*root);
@@ -167,7 +167,7 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
     soldier->shadowCaster = build.CreateObject("Shadow", root);
 
     eng::SceneObject* model = build.CreateObject(root->Name() + " model", root);
-    if (spec.withAnimator) {
+    if (params.withAnimator) {
         auto* animator = build.AddComponent<eng::anim::Animator>(*model);
         auto controller = eng::anim::LoadAnimatorController("Soldier");
         EXPECT_TRUE(controller.Ok());
@@ -178,7 +178,7 @@ Soldier* Battlefield::Spawn(const SoldierSpec& spec) {
     auto* flash = build.AddComponent<HitFlash>(*model);
     flash->defaultLayer = 3;
     colors->itemRenderers.emplace_back(build.AddComponent<eng::render::Renderer>(*model));
-    if (spec.withMoneyPopup) soldier->MoneyFloatingText = eng::assets::LoadTemplate("SoldierMoneyText");
+    if (params.withMoneyPopup) soldier->MoneyFloatingText = eng::assets::LoadTemplate("SoldierMoneyText");
     build.Finish();
     return soldier;
 }

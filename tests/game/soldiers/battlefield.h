@@ -69,7 +69,7 @@ class Battlefield : public eng::test::FrameFixture {
   protected:
     void SetUp() override;
 
-    Soldier* Spawn(const SoldierSpec& spec);
+    Soldier* Spawn(const SoldierSpec& params);
     void SetPhase(Phase phase) { phases->SetPhase(phase); }
     // Attack, then the frame in which the second half of the start runs.
     void StartBattle();
