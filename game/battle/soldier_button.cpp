@@ -8,7 +8,7 @@
 #include "engine/text/format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
-#include "game/battle/battle_services.h"
+#include "toolbox/config/service_locator.h"
 #include "game/battle/soldier_bag.h"
 #include "game/phases/game_phase_manager.h"
 #include "toolbox/identifiers/id.h"
@@ -38,7 +38,7 @@ void SoldierButton::ShowCount(int count) {
 }
 
 void SoldierButton::HandleView() {
-    auto phases = RequireService<GamePhaseManager>("GamePhaseManager");
+    auto phases = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     // One frame late, so the bag has counted the drawing phase's soldiers.
     auto drawing = phases->ObservePhase().Where([](const Phase& phase) { return phase == Phase::Drawing; }) |
                    eng::rx::DelayFrames(1, &GetWorld());
