@@ -163,9 +163,7 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceM
 
 void Rigidbody::MovePosition(glm::vec3 position) {
     if (!Check("position", position) || !Live()) return;
-    detail::Pose target = world_->Native().PendingMove(body_).value_or(world_->Native().BodyPose(body_));
-    target.position = position;
-    if (world_->Native().MoveTo(body_, target)) movedKinematic = isKinematic;
+    if (world_->Native().MovePart(body_, position, std::nullopt)) movedKinematic = isKinematic;
 }
 
 void Rigidbody::MoveRotation(glm::quat rotation) {
@@ -176,9 +174,7 @@ void Rigidbody::MoveRotation(glm::quat rotation) {
         return;
     }
     if (!Live()) return;
-    detail::Pose target = world_->Native().PendingMove(body_).value_or(world_->Native().BodyPose(body_));
-    target.rotation = glm::normalize(rotation);
-    if (world_->Native().MoveTo(body_, target)) movedKinematic = isKinematic;
+    if (world_->Native().MovePart(body_, std::nullopt, glm::normalize(rotation))) movedKinematic = isKinematic;
 }
 
 void Rigidbody::Sleep() {

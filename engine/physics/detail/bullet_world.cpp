@@ -73,7 +73,15 @@ struct BulletWorld::Body {
     std::set<Id> members;      // solid colliders attached, in the world or not
     std::vector<Id> children;  // those in the current shape, id order
     bool usesCompound = false;
-    std::optional<Pose> pendingMove;
+    // Each part of a move is kept on its own, so that a move of the position
+    // and a write of the rotation (through the transform) in one step both apply.
+    std::optional<glm::vec3> pendingPosition;
+    std::optional<glm::quat> pendingRotation;
+    bool HasPendingMove() const { return pendingPosition || pendingRotation; }
+    void ClearPendingMove() {
+        pendingPosition.reset();
+        pendingRotation.reset();
+    }
 };
 
 // Pairs: sensors meet nothing in the solver; everything else by the layer matrix.
@@ -179,14 +187,17 @@ void BulletWorld::Flush() {
         anyDirty_ = false;
         for (auto& [id, b] : bodies_) {
             if (b->shapeDirty) RebuildBody(*b);
-            if (b->pendingMove && b->added) {
-                btTransform t = ToBt(*b->pendingMove);
+            if (b->HasPendingMove() && b->added) {
+                Pose target = ToPose(b->rb->getWorldTransform());
+                if (b->pendingPosition) target.position = *b->pendingPosition;
+                if (b->pendingRotation) target.rotation = *b->pendingRotation;
+                btTransform t = ToBt(target);
                 b->rb->setWorldTransform(t);
                 if (!b->state.kinematic) b->rb->setInterpolationWorldTransform(t);
                 b->rb->activate(true);
                 world_->updateSingleAabb(b->rb.get());
             }
-            b->pendingMove.reset();
+            b->ClearPendingMove();
         }
     }
     for (Id id : meshColliders_)
@@ -329,7 +340,7 @@ void BulletWorld::SetBodyInWorld(Id id, bool inWorld) {
         if (!b.state.kinematic) b.rb->activate(true);
     } else {
         RemoveBodyObject(b);
-        b.pendingMove.reset();
+        b.ClearPendingMove();
         b.rb->clearForces();
     }
 }
@@ -469,16 +480,26 @@ bool BulletWorld::AddForceAtPosition(Id id, const glm::vec3& f, const glm::vec3&
     return true;
 }
 
-bool BulletWorld::MoveTo(Id id, const Pose& pose) {
+bool BulletWorld::MoveTo(Id id, const Pose& pose) { return MovePart(id, pose.position, pose.rotation); }
+
+bool BulletWorld::MovePart(Id id, std::optional<glm::vec3> position, std::optional<glm::quat> rotation) {
     Body& b = B(id);
     if (!b.inWorld) return false;
-    b.pendingMove = pose;
+    if (position) b.pendingPosition = position;
+    if (rotation) b.pendingRotation = rotation;
     anyDirty_ = true;
     if (!b.state.kinematic) b.rb->activate(true);
     return true;
 }
 
-std::optional<Pose> BulletWorld::PendingMove(Id id) const { return B(id).pendingMove; }
+std::optional<Pose> BulletWorld::PendingMove(Id id) const {
+    const Body& b = B(id);
+    if (!b.HasPendingMove()) return std::nullopt;
+    Pose pose = ToPose(b.rb->getWorldTransform());
+    if (b.pendingPosition) pose.position = *b.pendingPosition;
+    if (b.pendingRotation) pose.rotation = *b.pendingRotation;
+    return pose;
+}
 
 void BulletWorld::Sleep(Id id) {
     Body& b = B(id);

@@ -123,6 +123,9 @@ public:
     // Kinematic: target of the next step (velocity follows); dynamic: placed there
     // at the start of the next step. Dropped while out of the world.
     bool MoveTo(Id body, const Pose& pose);
+    // Moves only the given parts; the others keep whatever pose the body has
+    // when the step begins (a transform write in between included).
+    bool MovePart(Id body, std::optional<glm::vec3> position, std::optional<glm::quat> rotation);
     std::optional<Pose> PendingMove(Id body) const;
     void Sleep(Id body);
     void WakeUp(Id body);

@@ -201,6 +201,19 @@ TEST_F(PhysicsComponents, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
 }
 
+TEST_F(PhysicsComponents, AMoveAndATransformTurnInOneStepBothApply) {
+    SceneObject* ball = Ball("ball", {0, 3, 0});
+    auto* body = ball->GetComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    StepPhysics();
+    const glm::quat turned = eng::AngleAxis(90.0f, eng::kUp);
+    body->MovePosition({2, 3, 0});
+    ball->GetTransform().SetRotation(turned);  // e.g. a component facing its target
+    StepPhysics();
+    EXPECT_NEAR(glm::distance(ball->GetTransform().Position(), glm::vec3(2, 3, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(ball->GetTransform().Rotation(), turned)), 1.0f, 1e-5f);
+}
+
 TEST_F(PhysicsComponents, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
     SceneObject* zone = Box("zone", {3, 0, 0}, {1, 1, 1}, true);
     Watch(zone);
