@@ -1,8 +1,5 @@
 #include "game/hole/hole_level.h"
 
-#include <climits>
-#include <cmath>
-
 #include "engine/assets/fields.h"
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
@@ -12,6 +9,7 @@
 #include "engine/render/effects.h"
 #include "engine/render/material.h"
 #include "engine/rx/frame_sources.h"
+#include "game/config/int_math.h"
 #include "game/hole/gravity_source.h"
 #include "game/hole/hole_manager.h"
 #include "game/items/item_events.h"
@@ -24,21 +22,6 @@
 
 namespace game {
 namespace {
-
-// Toward zero, saturating at the int range; NaN gives 0.
-int TruncateToInt(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-int SaturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return static_cast<int>(sum);
-}
 
 const toolbox::UpgradeSetup* SetupOf(const toolbox::UpgradedEvent& e) {
     return dynamic_cast<const toolbox::UpgradeSetup*>(e.Sender());

@@ -1,20 +1,9 @@
 #include "game/items/collectable_item.h"
 
-#include <climits>
-
 #include "engine/assets/fields.h"
+#include "game/config/int_math.h"
 
 namespace game {
-namespace {
-
-int SaturatingAdd(int a, int b) {
-    const long long sum = static_cast<long long>(a) + b;
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return static_cast<int>(sum);
-}
-
-}  // namespace
 
 void CollectableItem::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);

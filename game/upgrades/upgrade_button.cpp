@@ -12,6 +12,7 @@
 #include "engine/text/format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "game/config/int_math.h"
 #include "game/config/save_store.h"
 #include "game/upgrades/player_money.h"
 #include "game/upgrades/upgradable_attributes.h"
@@ -26,7 +27,6 @@ namespace game {
 namespace {
 
 constexpr int kIntMax = std::numeric_limits<int>::max();
-constexpr int kIntMin = std::numeric_limits<int>::min();
 // 2^31 as a float: every float below it and at or above -2^31 fits an int.
 constexpr float kTwoPow31 = 2147483648.0f;
 
@@ -48,11 +48,7 @@ int UpgradeButton::CurrentLevel() const {
     if (!UpgradeSetup) throw std::logic_error("UpgradeButton on '" + Object().Name() + "': UpgradeSetup is not set");
     auto attributes =
         attributes_ ? attributes_ : toolbox::ServiceLocator::RequireService<UpgradableAttributes>();
-    const float level = std::nearbyint(UpgradeSetup->CurrentLevel(attributes.get()));
-    if (std::isnan(level)) return 0;
-    if (level >= kTwoPow31) return kIntMax;
-    if (level < -kTwoPow31) return kIntMin;
-    return static_cast<int>(level);
+    return TruncateToInt(std::nearbyint(UpgradeSetup->CurrentLevel(attributes.get())));
 }
 
 int UpgradeButton::MultipliedCost() const {
