@@ -13,7 +13,6 @@
 
 namespace toolbox {
 class IndexProvider;
-struct AfterGameStateChanged;
 }  // namespace toolbox
 
 namespace game {

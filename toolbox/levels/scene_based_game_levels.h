@@ -20,7 +20,6 @@ class World;
 namespace toolbox {
 
 class IndexProvider;
-struct AfterGameStateChanged;
 
 class SceneBasedGameLevels : public IInitializable {
   public:
@@ -43,7 +42,6 @@ class SceneBasedGameLevels : public IInitializable {
   private:
     struct Request {};
 
-    void OnStateChanged(const AfterGameStateChanged& e);
     void StartRequest();
     void StartLoad(const std::weak_ptr<Request>& request);
     eng::World& GetWorld() const;
