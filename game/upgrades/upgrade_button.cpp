@@ -51,17 +51,24 @@ int UpgradeButton::CurrentLevel() const {
     return TruncateToInt(std::nearbyint(UpgradeSetup->CurrentLevel(attributes.get())));
 }
 
-int UpgradeButton::MultipliedCost() const {
+int UpgradeButton::MultipliedCost() const { return CostAt(CurrentLevel()); }
+
+int UpgradeButton::CostAt(int level) const {
     if (!CostMultiplierByLevel)
         throw std::logic_error("UpgradeButton on '" + Object().Name() + "': CostMultiplierByLevel is not set");
-    const float rate = static_cast<float>(CurrentLevel()) / static_cast<float>(MaxLevel);
+    const float rate = static_cast<float>(level) / static_cast<float>(MaxLevel);
     const float cost = CostMultiplierByLevel->Variable.Evaluate(rate) * static_cast<float>(UpgradeSetup->Cost());
     if (std::isnan(cost) || cost >= kTwoPow31 || cost < -kTwoPow31) return kIntMax;
     return static_cast<int>(cost);  // truncation toward zero
 }
 
 bool UpgradeButton::CanBuy() const {
-    return money_->CurrentMoney() >= MultipliedCost() && CurrentLevel() < MaxLevel;
+    const int level = CurrentLevel();
+    return CanBuyAt(level, CostAt(level));
+}
+
+bool UpgradeButton::CanBuyAt(int level, int cost) const {
+    return money_->CurrentMoney() >= cost && level < MaxLevel;
 }
 
 void UpgradeButton::OnStarted() {
@@ -82,9 +89,10 @@ void UpgradeButton::OnFrame(float) { Refresh(); }
 
 void UpgradeButton::Refresh() {
     if (!money_) return;  // not started yet
-    const bool usable = CanBuy();
+    // The level is looked up by property name: once per refresh.
     const int level = CurrentLevel();
-    const int cost = MultipliedCost();
+    const int cost = CostAt(level);
+    const bool usable = CanBuyAt(level, cost);
     if (eng::ui::Button* ui = button.Get()) ui->interactable = usable;
     if (eng::ui::Label* label = CurrentLevelText.Get()) label->SetText(std::to_string(level));
     if (eng::ui::Label* label = Cost.Get()) label->SetText(eng::text::Format("<sprite=0>{0}", cost));

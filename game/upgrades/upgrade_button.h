@@ -53,6 +53,8 @@ private:
     void OnFrame(float dt) override;
     void Buy();
     bool CanBuy() const;
+    bool CanBuyAt(int level, int cost) const;
+    int CostAt(int level) const;
 
     std::shared_ptr<UpgradableAttributes> attributes_;
     std::shared_ptr<PlayerMoney> money_;
