@@ -1,12 +1,11 @@
 #include "toolbox/levels/index_provider.h"
 
 #include "engine/random/random.h"
+#include "toolbox/extensions/int_math.h"
 
 namespace toolbox {
 
-using index_math::Add;
 using index_math::Remainder;
-using index_math::Sub;
 
 CircularIndexProvider::CircularIndexProvider(int min, int max) {
     this->min = min;
@@ -17,11 +16,12 @@ CircularIndexProvider::CircularIndexProvider(int min, int max) {
 CircularIndexProvider::CircularIndexProvider(int min, int max, int current) {
     this->min = min;
     this->max = max;
-    SetCurrent(Add(min, Remainder(Sub(current, min), Sub(max, min))));
+    SetCurrent(WrappingAdd(min, Remainder(WrappingSubtract(current, min), WrappingSubtract(max, min))));
 }
 
 int CircularIndexProvider::Next() const {
-    return Add(min, Remainder(Add(Sub(Current(), min), 1), Sub(max, min)));
+    const int offset = WrappingAdd(WrappingSubtract(Current(), min), 1);
+    return WrappingAdd(min, Remainder(offset, WrappingSubtract(max, min)));
 }
 
 ClampedIndexProvider::ClampedIndexProvider(int min, int max) {
@@ -31,7 +31,7 @@ ClampedIndexProvider::ClampedIndexProvider(int min, int max) {
 }
 
 int ClampedIndexProvider::Next() const {
-    const int next = Add(Current(), 1);
+    const int next = WrappingAdd(Current(), 1);
     if (next < min) return min;
     if (next > max) return max;
     return next;

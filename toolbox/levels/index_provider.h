@@ -3,8 +3,6 @@
 // every input: the arithmetic wraps around on 32-bit overflow and never
 // divides by zero.
 
-#include <cstdint>
-
 namespace toolbox {
 
 class IndexProvider {
@@ -54,13 +52,6 @@ class RandomIndexProvider : public IndexProvider {
 };
 
 namespace index_math {
-// Wrapping 32-bit sum and difference.
-inline int Add(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-inline int Sub(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
 // a - b * trunc(a / b), the sign of a; a when b is 0, 0 when b is -1 (where
 // the quotient of INT_MIN would overflow).
 inline int Remainder(int a, int b) {

@@ -31,12 +31,12 @@ std::shared_ptr<ICountableResource> PlayerTreasure::GetOrCreate(const std::share
 
 void PlayerTreasure::Add(const std::shared_ptr<Id>& key, int amount) {
     auto resource = GetOrCreate(key);
-    resource->Set(detail::WrappingAdd(resource->Current(), amount));
+    resource->Set(WrappingAdd(resource->Current(), amount));
 }
 
 void PlayerTreasure::Remove(const std::shared_ptr<Id>& key, int amount) {
     auto resource = GetOrCreate(key);
-    resource->Set(std::max(detail::WrappingSubtract(resource->Current(), amount), 0));
+    resource->Set(std::max(WrappingSubtract(resource->Current(), amount), 0));
 }
 
 void PlayerTreasure::ForeachItem(const std::function<void(ICountableResource&)>& dlg) const {

@@ -1,11 +1,11 @@
 #include "toolbox/upgrades/curved_variable.h"
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 #include "engine/log/log.h"
 #include "engine/text/format.h"
+#include "toolbox/extensions/int_math.h"
 
 namespace toolbox {
 
@@ -40,7 +40,7 @@ float CurvedFloatVariable::Evaluate(float normalizedRate) const {
 int CurvedIntVariable::Evaluate(float normalizedRate) const {
     const float c = curve.Evaluate(normalizedRate);
     // The integer difference wraps like the rest of the int arithmetic.
-    const int d = static_cast<int>(static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min));
+    const int d = WrappingSubtract(max, min);
     const float fmin = static_cast<float>(min);
     const float fmax = static_cast<float>(max);
     const float product = c * static_cast<float>(d);
