@@ -59,7 +59,7 @@ void SoldierCreator::HandleSelectedSoldierPrefab() {
     auto resources = toolbox::ServiceLocator::RequireService<ResourcesRepository>();
     if (selectionWatch_) selectionWatch_->Dispose();
     selectionWatch_ =
-        eng::AddTo(soldierBag->SelectedId().Subscribe([this, resources](const toolbox::Id* const& id) {
+        eng::AddTo(Bag().SelectedId().Subscribe([this, resources](const toolbox::Id* const& id) {
             if (!id) {
                 selectedSoldierPrefab.SetValue(nullptr);
                 return;
@@ -137,9 +137,14 @@ void SoldierCreator::DragStep() {
     if (CanCreate()) PlaceSoldier();
 }
 
+SoldierBag& SoldierCreator::Bag() const {
+    if (!soldierBag) soldierBag = SoldierBag::Instance(&GetWorld());
+    return *soldierBag;
+}
+
 bool SoldierCreator::CanCreate() const {
     if (!raycastHit || !raycastHit->collider) return false;
-    if (!soldierBag->HasSelectedSoldier()) return false;
+    if (!Bag().HasSelectedSoldier()) return false;
     eng::SceneObject& hit = raycastHit->collider->Object();
     if (InHierarchy<Soldier>(hit)) return false;
     Territory* territory = InHierarchy<Territory>(hit);
@@ -158,7 +163,7 @@ void SoldierCreator::PlaceSoldier() {
         eng::log::Error("SoldierCreator: template '{}' has no Soldier on its root",
                         selectedSoldierPrefab.Value()->Name());
     }
-    soldierBag->DecrementSoldierCount();
+    Bag().DecrementSoldierCount();
 }
 
 }  // namespace game

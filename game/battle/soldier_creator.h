@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/disposable.h"
+#include "engine/core/handle.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera_math.h"
 #include "engine/rx/reactive_property.h"
@@ -40,10 +41,12 @@ class SoldierCreator : public eng::Component {
     void StartDrag();
     void DragStep();
     void PlaceSoldier();
+    // The scene's bag, found again when the one kept is gone.
+    SoldierBag& Bag() const;
 
     // The last cast's hit; empty after a miss.
     std::optional<eng::physics::RaycastHit> raycastHit;
-    SoldierBag* soldierBag = nullptr;
+    mutable eng::Handle<SoldierBag> soldierBag;
     std::shared_ptr<GamePhaseManager> gamePhaseManager;
     eng::rx::ReactiveProperty<const eng::Template*> selectedSoldierPrefab{nullptr};
     eng::DisposablePtr selectionWatch_;

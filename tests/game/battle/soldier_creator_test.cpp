@@ -174,5 +174,20 @@ TEST_F(SoldierCreatorTest, AfterDrawingATapStillPlacesOneButNoDragFollows) {
     EXPECT_EQ(Left("Knight"), 2);
 }
 
+TEST_F(SoldierCreatorTest, ABagDestroyedMeanwhileIsFoundAgainRatherThanUsedAfterItsEnd) {
+    bag->SelectId(Kind("Knight"));
+    world().Destroy(&bag->Object());
+    Step();
+    // The bag found in its place holds nothing and selects nothing: a tap places nothing.
+    Down(0, -5, 0);
+    Settle();
+    touch().InjectUp(0);
+    Settle();
+    EXPECT_TRUE(Placed().empty());
+    SoldierBag* again = SoldierBag::Instance(&world());
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(again->SelectedId().Value(), nullptr);
+}
+
 }  // namespace
 }  // namespace game
