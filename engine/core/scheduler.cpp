@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/game_time.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 
@@ -41,6 +42,12 @@ DisposablePtr Scheduler::Repeat(double firstDelay, double period, std::function<
     e->fn = std::move(fn);
     e->start = world_.GetTime().Time();
     e->firstDelay = firstDelay > 0.0 ? firstDelay : 0.0;  // NaN counts as 0 too
+    if (period > 0.0 && period < kTimeTolerance) {
+        // Catching up on every due tick of such a period would loop near forever.
+        log::Warning("Repeat was given a period of {} s, below the time tolerance; it ticks once per frame",
+                     period);
+        period = 0.0;
+    }
     e->period = period;
     if (e->firstDelay == 0.0) {
         e->ticks = 1;

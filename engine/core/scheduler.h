@@ -27,8 +27,8 @@ public:
     DisposablePtr DelaySeconds(double seconds, std::function<void()> fn);
     // Ticks at now + firstDelay + k * period without drift, catching up on
     // every tick that fell due. A first delay of 0 or less fires the first
-    // tick inside this call. A period of 0 or less, or not finite, ticks at
-    // most once per frame.
+    // tick inside this call. A period of 0 or less, below kTimeTolerance, or
+    // not finite, ticks at most once per frame.
     DisposablePtr Repeat(double firstDelay, double period, std::function<void()> fn);
     // Tests the predicate in step 6 of each frame from the next one on; calls
     // `done` once, the first time it holds.

@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"ZeroFirstDelay", 0.0, 1.0, 0.5f, 4, {0, 2, 4}},
         RepeatCase{"ZeroPeriodOncePerFrame", 0.1, 0.0, 0.25f, 3, {1, 2, 3}},
         RepeatCase{"InfinitePeriodOncePerFrame", 0.0, kInf, 0.25f, 2, {0, 1, 2}},
-        RepeatCase{"NegativePeriodOncePerFrame", 0.5, -1.0, 0.25f, 3, {2, 3}}),
+        RepeatCase{"NegativePeriodOncePerFrame", 0.5, -1.0, 0.25f, 3, {2, 3}},
+        // Below the time tolerance, catching up would loop near forever.
+        RepeatCase{"TinyPeriodOncePerFrame", 0.1, 1e-9, 0.25f, 3, {1, 2, 3}},
+        RepeatCase{"TinyPeriodZeroFirstDelay", 0.0, 1e-7, 0.5f, 2, {0, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreScheduler, RepeatCancelledFromItsOwnTick) {
