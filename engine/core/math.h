@@ -6,6 +6,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
+
 namespace eng {
 
 inline constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
@@ -22,6 +24,11 @@ struct Color {
     glm::vec4 ToVec4() const { return {r, g, b, a}; }
     bool operator==(const Color&) const = default;
 };
+
+inline bool AllFinite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool AllFinite(const glm::quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // Rotation of `degrees` about `axis` (need not be normalised; a zero axis gives identity).
 glm::quat AngleAxis(float degrees, glm::vec3 axis);

@@ -1,6 +1,7 @@
 #include "engine/physics/collider.h"
 
 #include "engine/assets/fields.h"
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -12,10 +13,6 @@
 
 namespace eng::physics {
 
-namespace {
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-}  // namespace
-
 bool Collider::CheckFinite(const char* what, float value) const {
     if (std::isfinite(value)) return true;
     log::Error("physics: collider on \"{}\": {} is not finite; ignored", Object().Name(), what);
@@ -23,7 +20,7 @@ bool Collider::CheckFinite(const char* what, float value) const {
 }
 
 bool Collider::CheckFinite(const char* what, glm::vec3 value) const {
-    if (Finite(value)) return true;
+    if (AllFinite(value)) return true;
     log::Error("physics: collider on \"{}\": {} is not finite; ignored", Object().Name(), what);
     return false;
 }
@@ -35,7 +32,7 @@ void Collider::Describe(FieldVisitor& v) {
 }
 
 void Collider::OnCreated() {
-    if (!Finite(center)) {
+    if (!AllFinite(center)) {
         log::Error("physics: collider on \"{}\": center is not finite; using (0, 0, 0)", Object().Name());
         center = glm::vec3(0.0f);
     }
@@ -101,7 +98,7 @@ detail::ShapeDef BoxCollider::Shape() const {
     detail::ShapeDef s;
     s.type = detail::ShapeType::Box;
     s.center = center;
-    s.size = Finite(size) ? glm::abs(size) : glm::vec3(1.0f);
+    s.size = AllFinite(size) ? glm::abs(size) : glm::vec3(1.0f);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -13,9 +14,6 @@
 namespace eng::physics {
 
 namespace {
-
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(glm::quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
 
@@ -63,7 +61,7 @@ void PhysicsWorld::FreshWorld() {
 }
 
 void PhysicsWorld::SetGravity(glm::vec3 gravity) {
-    if (!Finite(gravity)) {
+    if (!AllFinite(gravity)) {
         log::Error("physics: gravity ({}, {}, {}) is not finite; kept the previous one", gravity.x, gravity.y,
                    gravity.z);
         return;
@@ -125,7 +123,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     if (b.BodyId() != 0) return;
     Transform& t = b.Object().GetTransform();
     detail::Pose pose = WorldPose(t);
-    if (!Finite(pose.position) || !Finite(pose.rotation)) pose = {};
+    if (!AllFinite(pose.position) || !AllFinite(pose.rotation)) pose = {};
     detail::Id id = bullet_->CreateBody(b.State(), pose);
     b.Attach(this, id);
     b.seenVersion = t.Version();
@@ -204,7 +202,7 @@ void PhysicsWorld::FlushBodies() {
         if (version == b->seenVersion) continue;
         b->seenVersion = version;
         detail::Pose pose = WorldPose(t);
-        if (!Finite(pose.position) || !Finite(pose.rotation)) {
+        if (!AllFinite(pose.position) || !AllFinite(pose.rotation)) {
             log::Error("physics: \"{}\" has a non-finite pose; its body keeps the last one", b->Object().Name());
             continue;
         }
@@ -239,7 +237,7 @@ void PhysicsWorld::PoseCollider(Collider& c) {
     }
     glm::vec3 scale = t.LossyScale();
     detail::Pose pose = WorldPose(t);
-    if (!Finite(pose.position) || !Finite(pose.rotation) || !Finite(scale)) {
+    if (!AllFinite(pose.position) || !AllFinite(pose.rotation) || !AllFinite(scale)) {
         log::Error("physics: \"{}\" has a non-finite pose; its collider keeps the last one", c.Object().Name());
         return;
     }
@@ -412,7 +410,7 @@ void PhysicsWorld::ActiveChanged(Rigidbody& b) {
         // Back where its object is now, with the velocities it kept.
         const Transform& t = b.Object().GetTransform();
         detail::Pose pose = WorldPose(t);
-        if (Finite(pose.position) && Finite(pose.rotation)) bullet_->SetBodyPose(b.BodyId(), pose);
+        if (AllFinite(pose.position) && AllFinite(pose.rotation)) bullet_->SetBodyPose(b.BodyId(), pose);
         b.seenVersion = t.Version();
     }
     bullet_->SetBodyInWorld(b.BodyId(), in);

@@ -1,6 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
 #include "engine/assets/fields.h"
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -11,7 +12,6 @@
 namespace eng::physics {
 
 namespace {
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 detail::ForceKind KindOf(ForceMode m) {
     switch (m) {
     case ForceMode::Force: return detail::ForceKind::Force;
@@ -30,7 +30,7 @@ bool Rigidbody::Check(const char* what, float value) const {
 }
 
 bool Rigidbody::Check(const char* what, glm::vec3 value) const {
-    if (Finite(value)) return true;
+    if (AllFinite(value)) return true;
     log::Error("physics: Rigidbody on \"{}\": {} is not finite; ignored", Object().Name(), what);
     return false;
 }

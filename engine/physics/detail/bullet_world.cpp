@@ -1,5 +1,6 @@
 #include "engine/physics/detail/bullet_world.h"
 
+#include "engine/core/math.h"
 #include "engine/log/log.h"
 
 #include <btBulletCollisionCommon.h>
@@ -984,8 +985,6 @@ bool BulletWorld::PolicyHitsTriggers(TriggerPolicy p) const {
 
 namespace {
 
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool QueryAccepts(const BulletWorld::Collider* c, uint32_t mask, bool triggers) {
     if (!c) return false;
     if (c->state.trigger && !triggers) return false;
@@ -1016,7 +1015,7 @@ void KeepNearest(std::map<Id, QueryHitId>& best, const QueryHitId& hit) {
 
 std::vector<QueryHitId> BulletWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                              uint32_t layerMask, TriggerPolicy policy) {
-    if (!Finite(origin) || !Finite(direction) || !std::isfinite(maxDistance) || maxDistance < 0 ||
+    if (!AllFinite(origin) || !AllFinite(direction) || !std::isfinite(maxDistance) || maxDistance < 0 ||
         glm::length(direction) == 0.0f) {
         log::Error("physics: raycast rejected: origin, direction and distance must be finite, direction non-zero");
         return {};
@@ -1065,7 +1064,7 @@ std::vector<QueryHitId> BulletWorld::Raycast(const glm::vec3& origin, const glm:
 
 std::vector<QueryHitId> BulletWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                                                 float maxDistance, uint32_t layerMask, TriggerPolicy policy) {
-    if (!Finite(origin) || !Finite(direction) || !std::isfinite(maxDistance) || !std::isfinite(radius) ||
+    if (!AllFinite(origin) || !AllFinite(direction) || !std::isfinite(maxDistance) || !std::isfinite(radius) ||
         maxDistance < 0 || radius <= 0 || glm::length(direction) == 0.0f) {
         log::Error("physics: sphere cast rejected: input must be finite, radius positive, direction non-zero");
         return {};
@@ -1115,7 +1114,7 @@ std::vector<QueryHitId> BulletWorld::SphereCast(const glm::vec3& origin, float r
 
 std::optional<QueryHitId> BulletWorld::SweepCapsuleStatic(const glm::vec3& from, const glm::vec3& to, float radius,
                                                           float height, uint32_t layerMask) {
-    if (!Finite(from) || !Finite(to) || !std::isfinite(radius) || !std::isfinite(height) || radius <= 0) return {};
+    if (!AllFinite(from) || !AllFinite(to) || !std::isfinite(radius) || !std::isfinite(height) || radius <= 0) return {};
     float length = glm::length(to - from);
     if (length == 0.0f) return {};
     Flush();
@@ -1172,7 +1171,7 @@ std::vector<Id> BulletWorld::Overlap(btCollisionShape& shape, const Pose& pose, 
 
 std::vector<Id> BulletWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
                                            TriggerPolicy policy) {
-    if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
+    if (!AllFinite(center) || !std::isfinite(radius) || radius < 0) {
         log::Error("physics: overlap sphere rejected: centre and radius must be finite, radius not negative");
         return {};
     }
@@ -1182,7 +1181,7 @@ std::vector<Id> BulletWorld::OverlapSphere(const glm::vec3& center, float radius
 
 std::vector<Id> BulletWorld::OverlapCapsule(const glm::vec3& a, const glm::vec3& b, float radius, uint32_t layerMask,
                                             TriggerPolicy policy) {
-    if (!Finite(a) || !Finite(b) || !std::isfinite(radius) || radius < 0) {
+    if (!AllFinite(a) || !AllFinite(b) || !std::isfinite(radius) || radius < 0) {
         log::Error("physics: overlap capsule rejected: points and radius must be finite, radius not negative");
         return {};
     }
