@@ -140,9 +140,12 @@ int Tweens::ActiveCount() const {
 }
 
 void Tweens::Update(float dt) {
-    const auto snapshot = tweens_;
     const int64_t frame = world_->GetTime().FrameCount();
-    for (const auto& t : snapshot) {
+    // Tweens made during the pass start next frame; the list only grows
+    // until the sweep below, so indexing it needs no copy each frame.
+    const std::size_t count = tweens_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TweenPtr t = tweens_[i];
         if (!t->IsActive()) continue;
         world_->Guarded("tween", [&] { t->Advance(t->CreatedFrame() == frame ? 0.0f : dt); });
     }

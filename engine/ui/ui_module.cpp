@@ -136,10 +136,11 @@ void UiModule::RunViews() {
     DropDead(views_);
     DropDead(elements_);
     DropDead(joysticks_);
-    // Views created by a handler during the pass start next frame.
-    const std::vector<Handle<View>> views = views_;
-    for (const auto& h : views) {
-        if (View* v = h.Get()) v->LatePass();
+    // Views created by a handler during the pass start next frame; the list
+    // only grows here, so it is indexed rather than copied each frame.
+    const std::size_t count = views_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (View* v = views_[i].Get()) v->LatePass();
     }
 }
 
