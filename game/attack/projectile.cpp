@@ -1,8 +1,5 @@
 #include "game/attack/projectile.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "engine/assets/fields.h"
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
@@ -13,7 +10,6 @@
 #include "engine/render/renderer.h"
 #include "game/config/constants.h"
 #include "game/config/repositories.h"
-#include "toolbox/config/service_locator.h"
 
 namespace game {
 
@@ -36,11 +32,7 @@ void Projectile::Describe(eng::FieldVisitor& v) {
 
 void Projectile::OnStarted() {
     if (changeColor) {
-        auto repository = toolbox::ServiceLocator::GetService<ColorRepository>();
-        if (!repository || !repository->Setup)
-            throw std::runtime_error("Projectile on '" + Object().Name() +
-                                     "': the ColorRepository has no ColorSetup");
-        const ColorSetup& colors = *repository->Setup;
+        const ColorSetup& colors = ColorRepository::RequireSetup("Projectile on '" + Object().Name() + "'");
         if (auto* r = renderer.Get())
             r->SetColor(ColorProperty,
                         OwnerId == OwnerIds::PlayerId ? colors.AllyItemsColor : colors.EnemyItemsColor);

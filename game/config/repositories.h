@@ -3,6 +3,7 @@
 // soldier kind, and the two sides' colours.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets/data_asset.h"
@@ -48,6 +49,10 @@ class ColorRepository {
 public:
     explicit ColorRepository(std::shared_ptr<ColorSetup> setup) : Setup(std::move(setup)) {}
     std::shared_ptr<ColorSetup> Setup;
+
+    // The registered repository's colours; with none, fails naming `owner`
+    // (the component and its object) that needs them.
+    static const ColorSetup& RequireSetup(const std::string& owner);
 };
 
 }  // namespace game

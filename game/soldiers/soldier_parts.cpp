@@ -10,9 +10,6 @@
 #include "game/soldiers/hit_flash.h"
 #include "game/soldiers/soldier.h"
 #include "game/soldiers/soldier_finder.h"
-#include "toolbox/config/service_locator.h"
-
-#include <stdexcept>
 
 namespace game {
 
@@ -54,11 +51,7 @@ void ColorApplier::Describe(eng::FieldVisitor& v) {
 }
 
 void ColorApplier::ApplyColors(bool isEnemy) {
-    auto repository = toolbox::ServiceLocator::GetService<ColorRepository>();
-    if (!repository || !repository->Setup)
-        throw std::runtime_error("ColorApplier on '" + Object().Name() +
-                                 "': the ColorRepository has no ColorSetup");
-    const ColorSetup& colors = *repository->Setup;
+    const ColorSetup& colors = ColorRepository::RequireSetup("ColorApplier on '" + Object().Name() + "'");
     if (auto* renderer = soldierRenderer.Get())
         renderer->SetColor("_Color", isEnemy ? colors.EnemySoldierColor : colors.AllySoldierColor);
     for (const auto& item : itemRenderers)

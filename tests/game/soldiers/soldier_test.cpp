@@ -17,9 +17,11 @@
 #include "engine/render/effects.h"
 #include "engine/render/renderer.h"
 #include "game/config/constants.h"
+#include "game/config/repositories.h"
 #include "game/soldiers/color_applier.h"
 #include "game/soldiers/soldier_finder.h"
 #include "tests/game/soldiers/battlefield.h"
+#include "toolbox/config/service_locator.h"
 
 namespace game::test {
 namespace {
@@ -54,6 +56,20 @@ TEST_F(SoldierUnit, CreationSetsSideMultiplierAndColours) {
         // Own copies: the shared material stays as authored.
         EXPECT_TRUE(colors->soldierRenderer->HasOwnMaterial());
     }
+}
+
+TEST_F(SoldierUnit, ColoursWithoutAColorSetupFailNamingTheComponentAndItsObject) {
+    auto repository = toolbox::ServiceLocator::GetService<ColorRepository>();
+    const auto kept = repository->Setup;
+    repository->Setup = nullptr;
+    auto* applier = Create("Painted")->AddComponent<ColorApplier>();
+    try {
+        applier->ApplyColors(true);
+        ADD_FAILURE() << "colours were applied without a ColorSetup";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "ColorApplier on 'Painted': the ColorRepository has no ColorSetup");
+    }
+    repository->Setup = kept;
 }
 
 TEST_F(SoldierUnit, DamageKillsOnceAndPaysOnce) {
