@@ -259,10 +259,6 @@ MeshPtr BuiltinMesh(std::string_view name) {
 // Ground plate
 
 namespace {
-bool Finite(float v) {
-    return std::isfinite(v);
-}
-
 glm::vec3 ClampToDisc(glm::vec3 p, float radius) {
     const float d = glm::length(p);
     return d > radius ? p * (radius / d) : p;
@@ -270,7 +266,7 @@ glm::vec3 ClampToDisc(glm::vec3 p, float radius) {
 }  // namespace
 
 GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
-    if (!Finite(s.size) || s.size <= 0.0f) {
+    if (!std::isfinite(s.size) || s.size <= 0.0f) {
         log::Error("ground plate: size {} is not a positive number; using 20", s.size);
         settings_.size = 20.0f;
     }
@@ -283,8 +279,8 @@ GroundPlate::GroundPlate(GroundPlateSettings s) : settings_(s) {
         settings_.segments = 3;
     }
     const float maxRadius = settings_.size * 0.45f;
-    if (!Finite(s.openingRadius) || s.openingRadius <= 0.0f || s.openingRadius > maxRadius) {
-        const float r = Finite(s.openingRadius) ? std::clamp(s.openingRadius, 0.01f, maxRadius) : 1.0f;
+    if (!std::isfinite(s.openingRadius) || s.openingRadius <= 0.0f || s.openingRadius > maxRadius) {
+        const float r = std::isfinite(s.openingRadius) ? std::clamp(s.openingRadius, 0.01f, maxRadius) : 1.0f;
         log::Error("ground plate: opening radius {} does not fit a plate of size {}; using {}",
                    s.openingRadius, settings_.size, r);
         settings_.openingRadius = r;
@@ -342,7 +338,7 @@ VertexRange GroundPlate::InnerRange() const {
 
 glm::vec3 GroundPlate::MoveOpening(glm::vec3 centre) {
     const float limit = CentreLimit();
-    if (!Finite(centre.x) || !Finite(centre.z)) {
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.z)) {
         log::Error("ground plate: opening centre ({}, {}) is not finite; kept at ({}, {})", centre.x,
                    centre.z, centre_.x, centre_.z);
         return centre_;
@@ -354,7 +350,7 @@ glm::vec3 GroundPlate::MoveOpening(glm::vec3 centre) {
 
 float GroundPlate::SetOpeningRadius(float radius) {
     const float maxRadius = settings_.size * 0.45f;
-    if (!Finite(radius) || radius <= 0.0f) {
+    if (!std::isfinite(radius) || radius <= 0.0f) {
         log::Error("ground plate: opening radius {} is not a positive number; kept {}", radius,
                    settings_.openingRadius);
         return settings_.openingRadius;
