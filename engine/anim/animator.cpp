@@ -201,10 +201,11 @@ void AnimationSystem::Register(Animator& animator) {
 
 void AnimationSystem::Update(float dt) {
     std::erase_if(animators_, [](const Handle<Animator>& a) { return !a; });
-    // Animators created by an event start next frame.
-    const auto snapshot = animators_;
-    for (const auto& handle : snapshot)
-        if (Animator* a = handle.Get()) a->Advance(dt);
+    // Animators created by an event start next frame; the list only grows
+    // during the pass, so it is indexed rather than copied each frame.
+    const std::size_t count = animators_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Animator* a = animators_[i].Get()) a->Advance(dt);
 }
 
 void RegisterAnimClasses(AppContext& context) {
