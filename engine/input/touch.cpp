@@ -126,9 +126,10 @@ void Touch::Step(float dt) {
     }
     for (const Pending& m : moves) m.finger->position_ = m.position;
     // A handler may add fingers (by injection only, so not now) but not
-    // remove them: the list is stable through the updates.
-    const std::vector<Finger*> held = active_;
-    for (Finger* f : held) {
+    // remove them: the list is stable through the updates, so it is indexed
+    // rather than copied.
+    for (std::size_t i = 0, n = active_.size(); i < n; ++i) {
+        Finger* f = active_[i];
         f->overUI_ = IsOverUI(f->position_);
         Raise(update_, *f);
     }
