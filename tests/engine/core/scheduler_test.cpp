@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/log/log.h"
 #include "tests/support/frame_fixture.h"
 
 namespace eng {
@@ -105,6 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"TinyPeriodOncePerFrame", 0.1, 1e-9, 0.25f, 3, {1, 2, 3}},
         RepeatCase{"TinyPeriodZeroFirstDelay", 0.0, 1e-7, 0.5f, 2, {0, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreScheduler, TinyRepeatPeriodWarnsOnceNotEachFrame) {
+    log::Capture capture;
+    world().GetScheduler().Repeat(0.1, 1e-9, Mark());
+    Step(4, 0.25f);
+    EXPECT_EQ(ran, (Frames{1, 2, 3, 4}));
+    EXPECT_EQ(capture.Count(log::Level::Warning), 1);
+    EXPECT_TRUE(capture.Contains(log::Level::Warning, "once per frame"));
+}
 
 TEST_F(CoreScheduler, RepeatCancelledFromItsOwnTick) {
     DisposablePtr timer;
