@@ -68,7 +68,7 @@ TEST(SaveFile, UnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
              {
                  SaveFile file(p);
                  eng::save::SaveBatch batch(file.Store());
-                 for (int i = 0; i < 300; ++i) file.Store().SaveInt("key" + std::to_string(i), i);
+                 for (int i = 0; i < 300; ++i) file.Store().SaveInt(fmt::format("key{}", i), i);
              }
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(4096);
@@ -245,7 +245,7 @@ TEST(SaveFile, FullDiskFailsTheCommitUntilSpaceReturns) {
         {
             FileSizeLimit full(1);
             eng::save::SaveBatch batch(file.Store());
-            for (int i = 0; i < 200; ++i) file.Store().SaveInt("k" + std::to_string(i), i);
+            for (int i = 0; i < 200; ++i) file.Store().SaveInt(fmt::format("k{}", i), i);
             file.Store().SaveInt("Level", 2);
             EXPECT_FALSE(batch.Commit());
             EXPECT_TRUE(capture.Contains(Level::Error, "commit to table save failed"));

@@ -4,6 +4,7 @@
 #include "engine/save/save_file.h"
 #include "temp_dir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -81,8 +82,8 @@ TEST_P(StoreTest, ValuesComeBackExactAfterARestart) {
                             -1e-30f,
                             std::numeric_limits<float>::infinity(),
                             std::bit_cast<float>(0x7FC01234u)};
-    for (size_t i = 0; i < std::size(ints); ++i) Store().SaveInt("i" + std::to_string(i), ints[i]);
-    for (size_t i = 0; i < std::size(floats); ++i) Store().SaveFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(ints); ++i) Store().SaveInt(fmt::format("i{}", i), ints[i]);
+    for (size_t i = 0; i < std::size(floats); ++i) Store().SaveFloat(fmt::format("f{}", i), floats[i]);
     Store().SaveBool("yes", true);
     Store().SaveBool("no", false);
     Store().SaveInt("i0", 5);  // overwritten key keeps the last value
@@ -91,9 +92,9 @@ TEST_P(StoreTest, ValuesComeBackExactAfterARestart) {
 
     EXPECT_EQ(Store().LoadInt("i0", 9), 5);
     for (size_t i = 1; i < std::size(ints); ++i)
-        EXPECT_EQ(Store().LoadInt("i" + std::to_string(i), 9), ints[i]);
+        EXPECT_EQ(Store().LoadInt(fmt::format("i{}", i), 9), ints[i]);
     for (size_t i = 0; i < std::size(floats); ++i)
-        EXPECT_EQ(Bits(Store().LoadFloat("f" + std::to_string(i), 9.0f)), Bits(floats[i])) << floats[i];
+        EXPECT_EQ(Bits(Store().LoadFloat(fmt::format("f{}", i), 9.0f)), Bits(floats[i])) << floats[i];
     EXPECT_TRUE(Store().LoadBool("yes", false));
     EXPECT_FALSE(Store().LoadBool("no", true));
     EXPECT_TRUE(Store().HasKey("no"));

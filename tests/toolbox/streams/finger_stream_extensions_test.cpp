@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,8 +74,8 @@ TEST_F(ToolboxFingerStreams, SubscriptionsComeAndGoOneHandlerEach) {
     const std::size_t baseline = down.HandlerCount();
     Stream stream = FingerStreamExtensions::OnFingerDownAsObservable();
     std::vector<std::string> log;
-    auto a = stream.Subscribe([&](const Finger* f) { log.push_back("a" + std::to_string(f->Index())); });
-    auto b = stream.Subscribe([&](const Finger* f) { log.push_back("b" + std::to_string(f->Index())); });
+    auto a = stream.Subscribe([&](const Finger* f) { log.push_back(fmt::format("a{}", f->Index())); });
+    auto b = stream.Subscribe([&](const Finger* f) { log.push_back(fmt::format("b{}", f->Index())); });
     EXPECT_EQ(down.HandlerCount(), baseline + 2);
 
     touch().InjectDown(1, 0, 0);
