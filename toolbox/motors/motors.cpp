@@ -17,10 +17,6 @@
 namespace toolbox {
 namespace {
 
-bool IsFinite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 eng::rx::Observable<eng::rx::Unit> FrameTicksOf(eng::SceneObject& object) {
     return eng::rx::EveryFrameOf(object).Select([](float) { return eng::rx::Unit{}; });
 }
@@ -62,7 +58,7 @@ bool BaseMotor::HasProviders() {
 void BaseMotor::Turn() {
     if (!directionProvider) return;  // warned by the move
     const glm::vec3 direction = directionProvider->Direction();
-    if (glm::dot(direction, direction) == 0.0f || !IsFinite(direction)) return;
+    if (glm::dot(direction, direction) == 0.0f || !eng::AllFinite(direction)) return;
     // Scaled so that even a direction whose square barely leaves 0 keeps its
     // heading through the look rotation's own tiny-length cut-off.
     const float largest = std::max({std::abs(direction.x), std::abs(direction.y), std::abs(direction.z)});
@@ -99,7 +95,7 @@ void CharacterControllerBasedMotor::Move(glm::vec3 direction) {
     }
     const float length = glm::length(direction);
     glm::vec3 n = length > 0.00001f ? direction / length : glm::vec3(0.0f);
-    if (!IsFinite(n)) n = glm::vec3(0.0f);
+    if (!eng::AllFinite(n)) n = glm::vec3(0.0f);
     controller->SimpleMove(n * speedProvider->Speed());
 }
 
