@@ -3,7 +3,7 @@
 # layout (menu, HUD, screens, hole playfield, items, battle arena) and differ
 # in their level number and the scatter of items. Edit here, run, commit the
 # JSON: the JSON is what the game reads.
-import json, os, random
+import argparse, json, math, os, random
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -68,6 +68,45 @@ def embed(template, prefix, position):
         if "isEnemy" in c: c["isEnemy"] = True
     return tree
 
+def army(count, enemy, z_centre, rnd):
+    """`count` soldiers of the three kinds in rows on one side's ground (20 x 12 units)."""
+    kinds = ["SoldierMelee", "SoldierArcher", "SoldierBomber"]
+    cols = max(1, min(count, math.ceil(math.sqrt(count * 20 / 12))))
+    rows = math.ceil(count / cols)
+    dx, dz = 19 / cols, 11 / max(1, rows)
+    side = "enemy" if enemy else "player"
+    out = []
+    for i in range(count):
+        r, c = divmod(i, cols)
+        x = -9.5 + dx * (c + 0.5)
+        z = z_centre + (5.5 - dz * (r + 0.5)) * (1 if enemy else -1)
+        t = embed(kinds[i % 3], f"{side}{i}_", [round(x, 2), 0.02, round(z, 2)])
+        if not enemy:
+            t["rotation"] = [0, 0, 0]
+            for comp in t.get("components", []):
+                if "isEnemy" in comp: comp["isEnemy"] = False
+        out.append(t)
+    return out
+
+def grid_spots(count, rnd, half=13.5, keep_clear=3.0):
+    """`count` item spots on a jittered grid over the plate, clear of the hole's start;
+    stacked in layers when one layer is full."""
+    spots, layer = [], 0
+    while len(spots) < count:
+        per_side = max(2, math.ceil(math.sqrt((count - len(spots)) * 1.15)))
+        step = 2 * half / per_side
+        for gx in range(per_side):
+            for gz in range(per_side):
+                x = -half + step * (gx + 0.5) + rnd.uniform(-0.2, 0.2) * step
+                z = -half + step * (gz + 0.5) + rnd.uniform(-0.2, 0.2) * step
+                if x * x + z * z < keep_clear ** 2:
+                    continue
+                spots.append((round(x, 2), layer, round(z, 2)))
+                if len(spots) == count:
+                    return spots
+        layer += 1
+    return spots
+
 def enemies(n, rnd):
     army = []
     kinds = ["SoldierMelee", "SoldierArcher", "SoldierMelee", "SoldierBomber", "SoldierArcher"][: 2 + n]
@@ -76,20 +115,28 @@ def enemies(n, rnd):
         army.append(embed(kind, f"enemy{i}_", [round(x, 2), 0.02, round(48 + rnd.uniform(-1.5, 1.5), 2)]))
     return army
 
-def level(n, seed):
+def level(n, seed, item_count=None, soldiers_per_side=None):
+    """One level scene; `item_count` and `soldiers_per_side` scale it for benchmarks
+    (items on a grid over the plate, both armies placed on their grounds)."""
     rnd = random.Random(seed)
+    spots = grid_spots(item_count, rnd) if item_count is not None else None
     props = []
     kinds = [("Cube", "Crate", 0.7), ("Cylinder", "Barrel", 0.5), ("Sphere", "Tree", 0.9)]
     soldier_of = {"Crate": "Melee", "Barrel": "Archer", "Tree": "Bomber"}
     HOLE = (0.0, 0.0)
     i = 0
-    while len(props) < 14:
+    while len(props) < (14 if spots is None else len(spots)):
         mesh_name, mat, s = kinds[len(props) % 3]
-        x = round(rnd.uniform(-11, 11), 2); z = round(rnd.uniform(-8, 14), 2)
-        i += 1
-        if (x - HOLE[0]) ** 2 + (z - HOLE[1]) ** 2 < 5.0 ** 2:
-            continue  # out of the pull's reach at the start
-        y = s / 2 if mesh_name != "Cylinder" else s
+        if spots is None:
+            x = round(rnd.uniform(-11, 11), 2); z = round(rnd.uniform(-8, 14), 2)
+            i += 1
+            if (x - HOLE[0]) ** 2 + (z - HOLE[1]) ** 2 < 5.0 ** 2:
+                continue  # out of the pull's reach at the start
+            lift = 0
+        else:
+            x, stack, z = spots[len(props)]
+            lift = stack * 1.05
+        y = (s / 2 if mesh_name != "Cylinder" else s) + lift
         pid = f"prop{len(props)}"
         if mesh_name == "Cube":
             collider = {"class": "BoxCollider", "size": [1, 1, 1]}
@@ -158,7 +205,10 @@ def level(n, seed):
             components=mesh("Plane", "EnemyGround") + [
                 {"class": "BoxCollider", "size": [10, 0.2, 10], "center": [0, -0.1, 0]},
                 {"class": "Territory", "isEnemy": True}]),
-        obj("enemies", "Enemies", children=enemies(n, rnd)),
+        obj("enemies", "Enemies", children=enemies(n, rnd) if soldiers_per_side is None
+            else army(soldiers_per_side, True, 49, rnd)),
+    ] + ([] if soldiers_per_side is None else [
+        obj("playerArmy", "PlayerArmy", children=army(soldiers_per_side, False, 31, rnd))]) + [
         obj("attackCamera", "AttackCamera", position=[0, 26, 18], rotation=[50, 0, 0],
             components=[{"class": "VirtualCamera", "priority": 10, "fieldOfView": 55}]),
         obj("attackCamera2", "AttackCameraSide", position=[-24, 18, 40], rotation=[35, 90, 0],
@@ -279,7 +329,30 @@ def level(n, seed):
                  children=[hud, menu, drawing, transition, win, lose])
     return {"objects": [camera, collect, attack, managers, canvas]}
 
-for n in (1, 2, 3):
-    with open(os.path.join(HERE, "scenes", f"Level0{n}.json"), "w") as f:
-        json.dump(level(n, 1000 + n), f, indent=1)
-        f.write("\n")
+def main():
+    ap = argparse.ArgumentParser(description="Writes the level scenes. Without options: the shipped "
+                                 "Level01..03 into assets/scenes.")
+    ap.add_argument("--items", type=int, help="items per level, on a grid over the plate (benchmarks)")
+    ap.add_argument("--soldiers-per-side", type=int,
+                    help="soldiers on each side, both armies placed on their grounds (benchmarks)")
+    ap.add_argument("--out", help="folder to write into (default: assets/scenes)")
+    ap.add_argument("--levels", default="1,2,3", help="which levels, e.g. 1 or 1,3 (default 1,2,3)")
+    args = ap.parse_args()
+    for value, flag in ((args.items, "--items"), (args.soldiers_per_side, "--soldiers-per-side")):
+        if value is not None and value < 0:
+            ap.error(f"{flag} must be 0 or more, not {value}")
+    try:
+        levels = [int(v) for v in args.levels.split(",")]
+    except ValueError:
+        ap.error(f"--levels takes level numbers separated by commas, not '{args.levels}'")
+    if any(n not in (1, 2, 3) for n in levels):
+        ap.error(f"--levels: the levels are 1, 2 and 3, not '{args.levels}'")
+    out = args.out or os.path.join(HERE, "scenes")
+    os.makedirs(out, exist_ok=True)
+    for n in levels:
+        with open(os.path.join(out, f"Level0{n}.json"), "w") as f:
+            json.dump(level(n, 1000 + n, args.items, args.soldiers_per_side), f, indent=1)
+            f.write("\n")
+
+if __name__ == "__main__":
+    main()
