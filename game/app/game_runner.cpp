@@ -28,6 +28,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/joystick.h"
 #include "game/app/game_classes.h"
+#include "game/app/player_bot.h"
 #include "game/config/save_store.h"
 #include "game/levels/player_level.h"
 #include "game/levels/vorla_scene_based_game_levels.h"
@@ -100,7 +101,7 @@ private:
 
 void PrintRunUsage(std::ostream& out) {
     out << "Usage: holearmy [--headless] [--frames N] [--dt S] [--seed N] [--save PATH] [--input FILE] [--trace]\n"
-           "                [--assets DIR] [--screenshot PATH]\n"
+           "                [--assets DIR] [--screenshot PATH] [--autoplay]\n"
            "  --headless    run without a window (without a display the game runs headless anyway)\n"
            "  --frames N    frames to run (default 300; without --input: at most N frames of the demo)\n"
            "  --dt S        seconds per frame, above 0 and at most 1 (default 1/60)\n"
@@ -114,6 +115,7 @@ void PrintRunUsage(std::ostream& out) {
            "  --trace       print state, phase, save and log events, one line each\n"
            "  --screenshot PATH  draw --frames N frames offscreen and write the last as PNG\n"
            "  --assets DIR  the assets folder (default: HA_ASSETS, else ./assets)\n"
+           "  --autoplay    the player bot plays (headless: three level results, then its problems)\n"
            "  --help        show this text\n";
 }
 
@@ -135,6 +137,8 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
         } else if (arg == "--frames") {
             auto text = value();
             if (!text) return fail("--frames needs a number of frames");
@@ -393,7 +397,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
                 for (eng::ui::Joystick* stick : sticks) stick->SetAxesForTests(step.x, step.y);
             }
         }
-        if (scripted || windowed || demoClicked || state != toolbox::GameState::MainMenu) return;
+        if (scripted || windowed || options.autoplay || demoClicked || state != toolbox::GameState::MainMenu) return;
         eng::SceneObject* tap = world->FindObjectByName("TapToPlay");
         eng::ui::Button* button = tap ? tap->GetComponent<eng::ui::Button>() : nullptr;
         if (!button || !button->IsUsable()) return;
@@ -420,9 +424,19 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
         return 1;
     }
 
+    std::unique_ptr<PlayerBot> bot;
+    if (options.autoplay) {
+        BotOptions play;
+        play.levels = options.headless || !window ? 3 : 0;
+        bot = std::make_unique<PlayerBot>(*world, play, [&](const std::string& line) { out << "bot: " << line << "\n"; });
+    }
     auto endRun = [&] {
         for (auto& s : subscriptions) s->Dispose();
         inputSystem->Dispose();
+        if (bot) {
+            for (const std::string& problem : bot->Problems()) out << "bot: problem: " << problem << "\n";
+            bot.reset();
+        }
     };
     if (!options.headless && window) {
         windowed = true;
@@ -470,6 +484,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
                                money ? money->CurrentMoney() : 0, levels ? levels->CurrentSceneIndex() : 0,
                                player ? player->Current() : 0));
         }
+        if (bot && bot->Done()) break;
         if (!scripted && demoClicked && phase == Phase::CollectEnded) {
             countdownEndedAt = world->GetTime().FrameCount();
             report(fmt::format("frame {}: the countdown has ended at {:.2f} s of game time", *countdownEndedAt,
@@ -477,17 +492,18 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
             break;
         }
     }
-    if (!scripted && !countdownEndedAt) {
+    if (!scripted && !bot && !countdownEndedAt) {
         report(fmt::format("stopped after {} frames before the countdown ended (state {}, phase {})", ran,
                            eng::text::EnumName(state), eng::text::EnumName(phase)));
     }
     const int exceptions = world->ExceptionCount();
+    const bool botFailed = bot && !bot->Problems().empty();
     out << fmt::format("Ran {} frames ({:.2f} s of game time) in \"{}\"; state {}, phase {}{}\n", ran,
                        world->GetTime().Time(), world->Scenes().ActiveSceneName(), eng::text::EnumName(state),
                        eng::text::EnumName(phase),
                        exceptions > 0 ? fmt::format("; {} exceptions were logged", exceptions) : std::string());
     endRun();
-    return 0;
+    return botFailed ? 1 : 0;
 }
 
 int RunGameMain(int argc, char** argv, const WindowRunner& window) {

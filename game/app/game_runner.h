@@ -26,6 +26,7 @@ struct RunOptions {
     bool trace = false;
     std::string assets;  // empty: HA_ASSETS, else ./assets
     std::string screenshot;  // write the last of --frames N frames here as PNG (window host)
+    bool autoplay = false;   // the player bot plays (headless: three level results)
     bool help = false;
 };
 
