@@ -10,11 +10,13 @@
 #include "engine/rx/frame_sources.h"
 #include "engine/rx/subject.h"
 #include "game/config/constants.h"
+#include "game/config/save_store.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
 #include "game/soldiers/soldier_finder.h"
 #include "game/upgrades/upgrade_resetter.h"
 #include "toolbox/config/service_locator.h"
+#include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
 
 namespace game {
@@ -97,6 +99,10 @@ void BattleArena::ObserveBattleEnd() {
     watch(playerSoldiers, [game, phases] {
         game->LoseGame();
         phases->SetPhase(Phase::AttackEnded);
+        // What the lost battle earned is kept at once, as a win's reset keeps
+        // it: quitting on the result screen loses nothing. The retry's load
+        // writes the same values again.
+        toolbox::RequireEventBus().Raise(SaveEvent());
     });
     watch(enemySoldiers, [game, phases] {
         game->WinGame();
