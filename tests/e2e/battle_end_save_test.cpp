@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,13 @@
 #include "engine/ui/joystick.h"
 #include "engine/ui/label.h"
 #include "game/app/game_runner.h"
+#include "game/battle/battle_arena.h"
+#include "game/battle/soldier_bag.h"
+#include "game/config/constants.h"
 #include "game/displays/money_view.h"
 #include "game/items/collectable_item.h"
 #include "game/phases/game_phase_manager.h"
+#include "game/soldiers/soldier.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/state/game.h"
 
@@ -52,10 +57,12 @@ struct Ending {
 // step, so that everything it does lands as a scripted click would.
 class Bot {
 public:
-    // `soldiers`: how many soldiers to place at most; `tries`: battles to
-    // fight at most while they are lost.
-    Bot(eng::World& world, std::size_t soldiers, std::size_t tries)
-        : world_(world), soldiers_(soldiers), tries_(tries) {}
+    struct Plan {
+        std::size_t soldiers;  // placed at most in a drawing phase
+        std::size_t tries;     // battles fought at most while they are lost
+        bool lastOneLate;      // the last soldier is placed once the battle runs
+    };
+    Bot(eng::World& world, Plan plan) : world_(world), plan_(plan) {}
 
     void Frame() {
         const GameState state = ServiceLocator::GetService<toolbox::Game>()->CurrentState();
@@ -80,6 +87,8 @@ public:
                 if (frame >= waitUntil_) Place(frame);
                 break;
             case Step::Battle:
+                if (late_ == Late::Waiting && frame >= waitUntil_) PlaceLate(frame);
+                if (late_ == Late::Placed) WatchLate();
                 if (state == GameState::Success || state == GameState::Fail) {
                     endings.push_back({frame, state, MoneyShown()});
                     waitUntil_ = frame + 60;
@@ -90,7 +99,7 @@ public:
                 if (frame < waitUntil_) break;
                 if (endings.back().state == GameState::Success) {
                     step_ = Click("NextLevel") ? Step::Done : Step::Result;
-                } else if (endings.size() < tries_ && Click("Retry")) {
+                } else if (endings.size() < plan_.tries && Click("Retry")) {
                     step_ = Step::Menu;
                 }
                 break;
@@ -105,6 +114,7 @@ public:
 
 private:
     enum class Step { Menu, Collect, Drawing, Battle, Result, Done };
+    enum class Late { None, Waiting, Placed };
 
     bool Click(const char* name) {
         eng::SceneObject* object = world_.FindObjectByName(name);
@@ -148,7 +158,8 @@ private:
             ++kind_;
             picked_ = false;
         }
-        if (kind_ < kKinds.size() && spot_ < spots_.size() && placed_ < soldiers_) {
+        const bool holdLast = plan_.lastOneLate && late_ == Late::None && SoldiersLeft() == 1;
+        if (kind_ < kKinds.size() && spot_ < spots_.size() && placed_ < plan_.soldiers && !holdLast) {
             if (!picked_) {
                 picked_ = Click(kKinds[kind_]);
                 nextTap_ = frame + 2;
@@ -162,10 +173,62 @@ private:
         }
         if (Click("StartAttack")) {
             step_ = Step::Battle;
-            spot_ = kind_ = placed_ = 0;
+            placed_ = 0;
             picked_ = false;
+            if (holdLast) {
+                late_ = Late::Waiting;
+                waitUntil_ = frame + 60;  // the fight is under way
+            }
         }
     }
+    int SoldiersLeft() {
+        int left = 0;
+        for (const auto& [kind, count] : game::SoldierBag::Instance(&world_)->CollectedSoldiersDict())
+            left += count->Value();
+        return left;
+    }
+    std::vector<game::Soldier*> PlayerSoldiers() {
+        std::vector<game::Soldier*> out;
+        for (game::Soldier* soldier : world_.FindAll<game::Soldier>())
+            if (soldier->OwnerId() == game::OwnerIds::PlayerId) out.push_back(soldier);
+        return out;
+    }
+    // A touch while the battle runs; the kind picked last is still selected.
+    void PlaceLate(long long frame) {
+        auto& touch = world_.GetModule<eng::input::Touch>();
+        if (fingerDown_) {
+            touch.InjectUp(0);
+            fingerDown_ = false;
+            for (game::Soldier* soldier : PlayerSoldiers())
+                if (std::find(before_.begin(), before_.end(), soldier) == before_.end()) lateSoldier = soldier;
+            late_ = lateSoldier ? Late::Placed : Late::None;
+            if (auto* arena = world_.FindFirst<game::BattleArena>(); arena && lateSoldier)
+                lateListed = arena->playerSoldiers.Contains(eng::Handle<game::Soldier>(lateSoldier));
+            return;
+        }
+        // The camera follows the battle: the ground shows elsewhere now.
+        spots_.clear();
+        FindSpots();
+        if (spots_.empty()) return;
+        before_ = PlayerSoldiers();
+        const glm::vec2 at = spots_[spots_.size() / 2];
+        touch.InjectDown(0, at.x, at.y);
+        fingerDown_ = true;
+        (void)frame;
+    }
+    // Whether the late soldier took part: it chose whom to walk to or hit.
+    void WatchLate() {
+        game::Soldier* soldier = lateSoldier.Get();
+        if (!soldier) return;
+        if (soldier->MoveTarget.Value() || soldier->AttackTarget.Value()) lateFought = true;
+    }
+
+public:
+    eng::Handle<game::Soldier> lateSoldier;
+    bool lateListed = false;  // filed by the arena when it was placed
+    bool lateFought = false;
+
+private:
     // Spots of the player's ground that show clear of the drawing screen's buttons.
     void FindSpots() {
         eng::render::Camera* camera = eng::render::Camera::Main(world_);
@@ -186,8 +249,9 @@ private:
 
     static inline const std::vector<const char*> kKinds = {"MeleeButton", "ArcherButton", "BomberButton"};
     eng::World& world_;
-    const std::size_t soldiers_;
-    const std::size_t tries_;
+    const Plan plan_;
+    Late late_ = Late::None;
+    std::vector<game::Soldier*> before_;
     std::size_t placed_ = 0;
     Step step_ = Step::Menu;
     long long waitUntil_ = 0;
@@ -229,7 +293,8 @@ protected:
     }
 
     // Runs the game with the bot and checks every battle's end in its trace.
-    void PlayAndCheck(std::size_t soldiers, std::size_t tries, GameState lastEnd) {
+    // `bot` is kept for further checks.
+    void PlayAndCheck(Bot::Plan plan, GameState lastEnd, std::unique_ptr<Bot>& bot) {
         // A script with nothing in it: the run is scripted, so no demo taps.
         const std::string input = (dir / "none.txt").string();
         std::ofstream(input).close();
@@ -240,12 +305,11 @@ protected:
         game::RunParse parsed = game::ParseRunArguments(args);
         ASSERT_TRUE(parsed.options) << parsed.error;
 
-        std::unique_ptr<Bot> bot;
         eng::DisposablePtr botSystem;
         // The run's window hook hands over the booted world; with no window
         // opened, the run goes on headless with the bot in its input step.
         auto host = [&](eng::World& world, const game::RunOptions&) -> std::optional<int> {
-            bot = std::make_unique<Bot>(world, soldiers, tries);
+            bot = std::make_unique<Bot>(world, plan);
             botSystem = world.AddSystem(eng::FrameStage::Input, 160, [&](float) { bot->Frame(); });
             return std::nullopt;
         };
@@ -288,12 +352,19 @@ protected:
     fs::path dir;
 };
 
+// The last soldier is placed a second into the fight: it must join it.
 TEST_F(BattleEndSaveE2E, Level01WonSavesEveryCoinTheScreenShows) {
-    PlayAndCheck(std::numeric_limits<std::size_t>::max(), 3, GameState::Success);
+    std::unique_ptr<Bot> bot;
+    PlayAndCheck({std::numeric_limits<std::size_t>::max(), 3, true}, GameState::Success, bot);
+    ASSERT_TRUE(bot);
+    EXPECT_TRUE(bot->lateSoldier.WasSet()) << "no soldier was placed during the battle";
+    EXPECT_TRUE(bot->lateListed) << "the soldier placed during the battle was not listed";
+    EXPECT_TRUE(bot->lateFought) << "the soldier placed during the battle never chose a target";
 }
 
 TEST_F(BattleEndSaveE2E, Level01LostByALoneSoldierSavesTheCoinsItEarned) {
-    PlayAndCheck(1, 1, GameState::Fail);
+    std::unique_ptr<Bot> bot;
+    PlayAndCheck({1, 1, false}, GameState::Fail, bot);
 }
 
 }  // namespace
