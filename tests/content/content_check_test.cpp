@@ -241,6 +241,12 @@ const Breakage kBreakages[] = {
              }
      },
      rule::Buttons, "(scene)"},
+    {"the soldiers' attack ranges in the creator's mask",
+     [](json& s, const fs::path&) { Component(At(s, "phases"), "SoldierCreator")["layerMask"] = 133; },
+     rule::PlacedSoldiersBlock, "PhaseManagers"},
+    {"the battle's level bar over the money",
+     [](json& s, const fs::path&) { Component(At(s, "levelBar"), "RectTransform")["anchoredPosition"] = {0, -24}; },
+     rule::HudApart, "LevelProgress"},
     {"the money box over the timer",
      [](json& s, const fs::path&) { Component(At(s, "money"), "RectTransform")["sizeDelta"] = {300, 68}; },
      rule::HudApart, "Money"},

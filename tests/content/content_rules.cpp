@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <glm/geometric.hpp>
@@ -24,6 +25,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/view.h"
 #include "game/battle/soldier_button.h"
@@ -165,6 +167,13 @@ class Checker {
                                  creator->layerMask, row.prefab->Name(), draw->Object().Name(),
                                  draw->Object().Layer()));
             }
+            // The attack ranges are wide spheres: in the casts they would refuse every tap of the battle.
+            eng::physics::SphereCollider* range = soldier ? soldier->attackCollider.Get() : nullptr;
+            if (range && (creator->layerMask & (1u << range->Object().Layer())))
+                Fail(rule::PlacedSoldiersBlock, &creator->Object(),
+                     fmt::format("casts against layers {}, which hold template '{}''s attack range '{}' (layer {})",
+                                 creator->layerMask, row.prefab->Name(), range->Object().Name(),
+                                 range->Object().Layer()));
             if (clone) world_.Destroy(clone);
         }
         for (Territory* ground : All<Territory>()) {
@@ -387,8 +396,15 @@ class Checker {
     static bool Overlap(const eng::PixelRect& a, const eng::PixelRect& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     }
-    static eng::ui::UiElement* Element(SceneObject& object) {
-        return object.GetComponent<eng::ui::UiElement>();
+    // What a UI object covers on the screen.
+    struct Box {
+        SceneObject* object = nullptr;
+        eng::PixelRect rect;
+    };
+    static std::optional<Box> BoxOf(SceneObject& object) {
+        auto* rect = object.GetComponent<eng::ui::RectTransform>();
+        if (!rect) return std::nullopt;
+        return Box{&object, rect->ScreenRect()};
     }
 
     void CheckHud() {
@@ -405,19 +421,21 @@ class Checker {
                      fmt::format("is part of the timer outside its label '{}': it stays on screen through the battle",
                                  timerLabel->Object().Name()));
         }
-        eng::ui::UiElement* moneyBox = Element(money.front()->Object());
-        eng::ui::UiElement* timerBox = Element(timerLabel->Object());
-        if (moneyBox && timerBox && Overlap(moneyBox->ScreenRect(), timerBox->ScreenRect()))
+        const std::optional<Box> moneyBox = BoxOf(money.front()->Object());
+        const std::optional<Box> timerBox = BoxOf(timerLabel->Object());
+        if (moneyBox && timerBox && Overlap(moneyBox->rect, timerBox->rect))
             Fail(rule::HudApart, &money.front()->Object(),
                  fmt::format("covers the timer '{}' on a 720 x 1280 screen", timerLabel->Object().Name()));
+        // The collect bar shows with the money and the timer; the level bar with the money alone.
         for (ProgressView* progress : All<ProgressView>()) {
             for (const char* field : {"collectPhaseView", "pourPhaseView"}) {
                 auto* view = Field<eng::Handle<eng::ui::View>>(*progress, field);
-                eng::ui::UiElement* box = view && view->Get() ? Element(view->Get()->Object()) : nullptr;
+                const std::optional<Box> box = view && view->Get() ? BoxOf(view->Get()->Object()) : std::nullopt;
                 if (!box) continue;
-                for (eng::ui::UiElement* other : {moneyBox, field == std::string("collectPhaseView") ? timerBox : nullptr})
-                    if (other && Overlap(box->ScreenRect(), other->ScreenRect()))
-                        Fail(rule::HudApart, &box->Object(), fmt::format("covers '{}'", other->Object().Name()));
+                const bool withTimer = std::string(field) == "collectPhaseView";
+                for (const std::optional<Box>& other : {moneyBox, withTimer ? timerBox : std::nullopt})
+                    if (other && Overlap(box->rect, other->rect))
+                        Fail(rule::HudApart, box->object, fmt::format("covers '{}'", other->object->Name()));
             }
         }
     }
@@ -478,8 +496,8 @@ class Checker {
                 continue;
             }
             for (SoldierButton* card : All<SoldierButton>()) {
-                eng::ui::UiElement* element = Element(card->Object());
-                if (element && Overlap(element->ScreenRect(), seen))
+                const std::optional<Box> box = BoxOf(card->Object());
+                if (box && Overlap(box->rect, seen))
                     Fail(rule::CardsLeaveEnemyInView, &card->Object(),
                          fmt::format("covers the enemy's ground '{}' as the drawing camera shows it", ground->Object().Name()));
             }

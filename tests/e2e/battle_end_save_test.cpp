@@ -171,7 +171,7 @@ private:
             ++placed_;
             return;
         }
-        if (Click("StartAttack")) {
+        if (Click("StartBattle")) {
             step_ = Step::Battle;
             placed_ = 0;
             picked_ = false;
@@ -201,7 +201,8 @@ private:
             fingerDown_ = false;
             for (game::Soldier* soldier : PlayerSoldiers())
                 if (std::find(before_.begin(), before_.end(), soldier) == before_.end()) lateSoldier = soldier;
-            late_ = lateSoldier ? Late::Placed : Late::None;
+            // A spot the side camera sees behind a soldier is refused: the next one then.
+            late_ = lateSoldier ? Late::Placed : Late::Waiting;
             if (auto* arena = world_.FindFirst<game::BattleArena>(); arena && lateSoldier)
                 lateListed = arena->playerSoldiers.Contains(eng::Handle<game::Soldier>(lateSoldier));
             return;
@@ -211,7 +212,7 @@ private:
         FindSpots();
         if (spots_.empty()) return;
         before_ = PlayerSoldiers();
-        const glm::vec2 at = spots_[spots_.size() / 2];
+        const glm::vec2 at = spots_[(spots_.size() / 2 + lateTries_++) % spots_.size()];
         touch.InjectDown(0, at.x, at.y);
         fingerDown_ = true;
         (void)frame;
@@ -229,15 +230,16 @@ public:
     bool lateFought = false;
 
 private:
-    // Spots of the player's ground that show clear of the drawing screen's buttons.
+    // Spots of the player's ground that show clear of the drawing screen's buttons, from
+    // the front row back, so that no tap's ray passes over a soldier already standing.
     void FindSpots() {
         eng::render::Camera* camera = eng::render::Camera::Main(world_);
         if (!camera) return;
-        for (float z = 36.0f; z >= 26.0f; z -= 2.0f)
-            for (float x = -8.0f; x <= 8.0f; x += 2.0f) {
+        for (float z = 37.0f; z >= 25.0f; z -= 1.0f)
+            for (float x = -11.0f; x <= 11.0f; x += 1.0f) {
                 const glm::vec3 screen = camera->WorldToScreenPoint({x, 0.02f, z});
-                if (screen.z > 0.0f && screen.x > 60.0f && screen.x < 660.0f && screen.y > 270.0f &&
-                    screen.y < 840.0f)
+                if (screen.z > 0.0f && screen.x > 60.0f && screen.x < 660.0f && screen.y > 360.0f &&
+                    screen.y < 1160.0f)
                     spots_.emplace_back(screen.x, screen.y);
             }
     }
@@ -251,6 +253,7 @@ private:
     eng::World& world_;
     const Plan plan_;
     Late late_ = Late::None;
+    std::size_t lateTries_ = 0;
     std::vector<game::Soldier*> before_;
     std::size_t placed_ = 0;
     Step step_ = Step::Menu;
