@@ -88,6 +88,19 @@ TEST_F(GameE2E, TraceDemoGoesFromLoadingToTheEndOfTheCountdown) {
     if (std::getenv("HA_E2E_SHOW")) std::cout << out;
 }
 
+// --autoplay hands the run to the player bot instead of the demo: the bot taps
+// to play itself (its levels are played out in the bot's own tests).
+TEST_F(GameE2E, AutoplayHandsTheRunToThePlayerBot) {
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--autoplay", "--trace", "--save", save, "--frames", "240"}, out, err), 0) << err;
+    EXPECT_EQ(out.find("tap to play"), std::string::npos) << "the demo tapped:\n" << out;
+    EXPECT_EQ(out.find("bot: problem"), std::string::npos) << out;
+    const auto trace = Trace(out, {"state", "phase"});
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "state InGame"), trace.end()) << out;
+    EXPECT_EQ(trace.back(), "phase Collect") << out;
+    EXPECT_EQ(Trace(out, {"log error", "log warning"}), std::vector<std::string>{}) << out;
+}
+
 TEST_F(GameE2E, SecondRunStartsFromWhatTheFirstSaved) {
     {
         eng::save::SaveFile file(save);
