@@ -542,7 +542,8 @@ def level(n, seed, item_count=None, soldiers_per_side=None):
         big_button("retry", "Retry", "RETRY", "#ee5253ff", "RetryButton", "lose", 260),
     ])
     # The collect phase's share of items under the timer; from the attack on, the
-    # player's level, the next one and the level-progress bar under the money.
+    # player's level, the next one and the level-progress bar under the money
+    # and the timer (which shows again once the battle is over).
     progress = obj("progress", "Progress", components=[
         rect((0, 0), (1, 1)),
         {"class": "ProgressView", "collectPhaseProgressBar": "collectBarFill", "collectPhaseProgressBarText": "collectBarText",
@@ -562,7 +563,7 @@ def level(n, seed, item_count=None, soldiers_per_side=None):
                     obj("collectBarText", "Text", components=[rect((0, 0), (1, 1)), label("0%", 30)]),
                 ]),
             obj("levelBar", "LevelProgress", components=[
-                rect((0.5, 1), (0.5, 1), (0, -104), (440, 84), (0.5, 1)),
+                rect((0.5, 1), (0.5, 1), (0, -116), (440, 84), (0.5, 1)),
                 {"class": "View", "startHidden": True, "showTransition": "Fade", "hideTransition": "Fade",
                  "showDuration": 0.2, "hideDuration": 0.2}],
                 children=[

@@ -426,14 +426,14 @@ class Checker {
         if (moneyBox && timerBox && Overlap(moneyBox->rect, timerBox->rect))
             Fail(rule::HudApart, &money.front()->Object(),
                  fmt::format("covers the timer '{}' on a 720 x 1280 screen", timerLabel->Object().Name()));
-        // The collect bar shows with the money and the timer; the level bar with the money alone.
+        // The collect bar shows with the money and the timer; the level bar with the money, and
+        // with the timer again once the battle is over.
         for (ProgressView* progress : All<ProgressView>()) {
             for (const char* field : {"collectPhaseView", "pourPhaseView"}) {
                 auto* view = Field<eng::Handle<eng::ui::View>>(*progress, field);
                 const std::optional<Box> box = view && view->Get() ? BoxOf(view->Get()->Object()) : std::nullopt;
                 if (!box) continue;
-                const bool withTimer = std::string(field) == "collectPhaseView";
-                for (const std::optional<Box>& other : {moneyBox, withTimer ? timerBox : std::nullopt})
+                for (const std::optional<Box>& other : {moneyBox, timerBox})
                     if (other && Overlap(box->rect, other->rect))
                         Fail(rule::HudApart, box->object, fmt::format("covers '{}'", other->object->Name()));
             }
