@@ -126,8 +126,8 @@ def wall(id, name, position, scale, out, tag=None, height=6.0, depth=3.0):
 # a neutral middle, and a kerb round it all. Every solid floor or kerb a bomb
 # can reach is tagged "Territory", so a bomb bursts wherever it lands.
 ARENA_Z = 42.0
-ARENA_SIZE = (30.0, 40.0)      # x, z of the arena floor
-SIDE_SIZE = (24.0, 13.0)       # x, z of each side's ground
+ARENA_SIZE = (32.0, 42.0)      # x, z of the arena floor
+SIDE_SIZE = (26.0, 14.0)       # x, z of each side's ground
 PLAYER_Z = ARENA_Z - 11.0
 ENEMY_Z = ARENA_Z + 11.0
 
@@ -189,8 +189,8 @@ def arena(enemy_counts, player_counts, rnd):
         children.append(obj("playerArmy", "PlayerArmy", children=formation(player_counts, False, rnd, PLAYER_Z)))
     children += [
         # The drawing phase looks down on the player's ground with the enemy beyond it.
-        obj("attackCamera", "AttackCamera", position=[0, 25, PLAYER_Z - 17], rotation=[52, 0, 0],
-            components=[{"class": "VirtualCamera", "priority": 10, "fieldOfView": 55}]),
+        obj("attackCamera", "AttackCamera", position=[0, 31, PLAYER_Z - 19], rotation=[56, 0, 0],
+            components=[{"class": "VirtualCamera", "priority": 10, "fieldOfView": 60}]),
         obj("attackCamera2", "AttackCameraSide", position=[-30, 22, ARENA_Z], rotation=[38, 90, 0],
             components=[{"class": "VirtualCamera", "priority": 10, "fieldOfView": 55}]),
     ]
@@ -376,7 +376,7 @@ def layout_quarry(f):
 LEVELS = {
     1: {"plate": 30, "start": (0, 0), "layout": layout_yard, "enemies": 40, "ground": "Ground", "seed": 1001},
     2: {"plate": 34, "start": (0, 0), "layout": layout_depot, "enemies": 55, "ground": "GroundDepot", "seed": 1002},
-    3: {"plate": 36, "start": (0, 0), "layout": layout_quarry, "enemies": 70, "ground": "GroundQuarry", "seed": 1003},
+    3: {"plate": 36, "start": (0, 0), "layout": layout_quarry, "enemies": 62, "ground": "GroundQuarry", "seed": 1003},
 }
 
 def playfield(n, rnd, item_count=None):

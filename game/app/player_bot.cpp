@@ -59,8 +59,11 @@ constexpr float kBelowPlate = -0.6f;
 constexpr float kCatchSeconds = 2.5f;
 // A living soldier this far under the floor has fallen off it.
 constexpr float kBelowFloor = -0.5f;
-// Spots on the player's ground: spacing and distance from its edges.
+// Spots on the player's ground: the closest and the widest spacing (the
+// soldiers are spread as wide as their number allows), and the distance from
+// the ground's edges.
 constexpr float kSpotSpacing = 0.9f;
+constexpr float kWidestSpacing = 2.5f;
 constexpr float kSpotMargin = 0.6f;
 // Two soldiers closer than this do not stand on spots of their own.
 constexpr float kSoldierGap = 0.6f;
@@ -139,6 +142,7 @@ struct PlayerBot::State {
     // Placing.
     std::vector<glm::vec3> spots;
     std::size_t nextSpot = 0;
+    float spacing = kSpotSpacing;
     std::vector<TrackedSoldier> soldiers;  // the player's, as placed
     std::set<const void*> knownSoldiers;
     int buttonTaps = 0;
@@ -467,7 +471,7 @@ struct PlayerBot::State {
             if (bagTotal != level.soldiersCollected)
                 Problem(fmt::format("the soldier bag counts {} soldiers for {} collected", bagTotal,
                                     level.soldiersCollected));
-            MakeSpots();
+            MakeSpots(SpreadSpacing(bagTotal));
         }
         CountPlaced();
         // The kind being placed; the next one once its card has gone.
@@ -512,12 +516,16 @@ struct PlayerBot::State {
             bool taken = false;
             for (const TrackedSoldier& s : soldiers) {
                 if (Soldier* placed = s.soldier.Get();
-                    placed && glm::distance(Xz(placed->GetTransform().Position()), Xz(spot)) < kSpotSpacing * 0.8f)
+                    placed && glm::distance(Xz(placed->GetTransform().Position()), Xz(spot)) < spacing * 0.8f)
                     taken = true;
             }
             if (taken) continue;
             Tap({screen.x, screen.y});
             waitUntilFrame = Frame() + 2;
+            return;
+        }
+        if (spacing > kSpotSpacing) {
+            MakeSpots(kSpotSpacing);  // closer, between those taken
             return;
         }
         if (InStage() > 1.0) {
@@ -527,7 +535,22 @@ struct PlayerBot::State {
         }
     }
 
-    void MakeSpots() {
+    // A spacing that spreads `count` soldiers over the player's ground with a
+    // third of the spots to spare.
+    float SpreadSpacing(int count) const {
+        for (Territory* territory : world.FindAll<Territory>()) {
+            auto* box = territory->Object().GetComponent<eng::physics::BoxCollider>();
+            if (territory->OwnerId() != OwnerIds::PlayerId || !box) continue;
+            const glm::vec3 size = box->WorldBounds().Size();
+            const float area = (size.x - 2 * kSpotMargin) * (size.z - 2 * kSpotMargin);
+            const float spacing = std::sqrt(std::max(area, 0.0f) / (1.3f * static_cast<float>(std::max(count, 1))));
+            return std::clamp(spacing, kSpotSpacing, kWidestSpacing);
+        }
+        return kSpotSpacing;
+    }
+
+    void MakeSpots(float spacingWanted) {
+        spacing = spacingWanted;
         spots.clear();
         nextSpot = 0;
         for (Territory* territory : world.FindAll<Territory>()) {
@@ -540,13 +563,13 @@ struct PlayerBot::State {
             // a tap's ray then never passes over a soldier already standing.
             const float y = bounds.max.y;
             for (int pass = 0; pass < 2; ++pass) {
-                const float shift = pass == 0 ? 0.0f : kSpotSpacing * 0.5f;
-                for (float z = bounds.max.z - kSpotMargin - shift; z >= bounds.min.z + kSpotMargin; z -= kSpotSpacing) {
+                const float shift = pass == 0 ? 0.0f : spacing * 0.5f;
+                for (float z = bounds.max.z - kSpotMargin - shift; z >= bounds.min.z + kSpotMargin; z -= spacing) {
                     const float mid = (bounds.min.x + bounds.max.x) * 0.5f;
-                    const int half = static_cast<int>((bounds.max.x - bounds.min.x - 2 * kSpotMargin) / 2 / kSpotSpacing);
+                    const int half = static_cast<int>((bounds.max.x - bounds.min.x - 2 * kSpotMargin) / 2 / spacing);
                     for (int k = 0; k <= 2 * half; ++k) {
                         const int step = (k + 1) / 2 * (k % 2 == 0 ? 1 : -1);
-                        const float x = mid + static_cast<float>(step) * kSpotSpacing + shift;
+                        const float x = mid + static_cast<float>(step) * spacing + shift;
                         if (x < bounds.min.x + kSpotMargin || x > bounds.max.x - kSpotMargin) continue;
                         spots.emplace_back(x, y, z);
                     }
