@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <optional>
 #include <set>
 
@@ -70,6 +69,19 @@ constexpr float kSoldierGap = 0.6f;
 
 enum class Stage { Menu, Collect, Transition, Placing, Battle, Result, Done };
 
+const char* StageName(Stage stage) {
+    switch (stage) {
+        case Stage::Menu: return "the menu";
+        case Stage::Collect: return "the collect phase";
+        case Stage::Transition: return "the transition";
+        case Stage::Placing: return "the placing";
+        case Stage::Battle: return "the battle";
+        case Stage::Result: return "the result";
+        case Stage::Done: return "the end";
+    }
+    return "?";
+}
+
 glm::vec2 Xz(glm::vec3 v) { return {v.x, v.z}; }
 
 template <class T>
@@ -97,7 +109,6 @@ struct TrackedSoldier {
     std::string name;
     glm::vec3 start{0.0f};
     bool fought = false;
-    bool reported = false;
 };
 
 }  // namespace
@@ -105,7 +116,7 @@ struct TrackedSoldier {
 std::string BotLevelReport::Summary() const {
     std::string money = moneyShown >= 0 ? fmt::format(", money {} (saved {})", moneyShown, moneySaved) : "";
     return fmt::format(
-        "{}: {} items, {} swallowed ({} seen falling, all caught), hole level-ups {} (size {:.2f} to {:.2f}){}, "
+        "{}: {} items, {} swallowed ({} seen falling through), hole level-ups {} (size {:.2f} to {:.2f}){}, "
         "soldiers {} collected, {} placed; battle {} v {} -> {} ({} v {} left, {:.1f} s){}",
         scene, items, swallowed, fellThrough, holeLevelUps, holeSizeStart, holeSizeEnd,
         upgradesBought > 0 ? fmt::format(", {} upgrades bought", upgradesBought) : std::string(), soldiersCollected,
@@ -145,13 +156,12 @@ struct PlayerBot::State {
     float spacing = kSpotSpacing;
     std::vector<TrackedSoldier> soldiers;  // the player's, as placed
     std::set<const void*> knownSoldiers;
-    int buttonTaps = 0;
     bool placedChecked = false;
     eng::Handle<eng::SceneObject> currentKind;
     eng::PixelRect groundRect;  // the player's ground in world x, z (as a rect)
 
-    // Battle.
-    std::map<const void*, bool> soldierReported;
+    // Soldiers already reported as fallen.
+    std::set<const void*> soldierReported;
 
     State(eng::World& w, BotOptions o, std::function<void(const std::string&)> s)
         : world(w), options(o), say(std::move(s)) {}
@@ -209,8 +219,8 @@ struct PlayerBot::State {
         const Phase phase = CurrentPhase();
         eng::Scene* active = world.Scenes().ActiveScene();
         if (state == GameState::MainMenu && active && active != scene && stage != Stage::Menu) {
-            Problem(fmt::format("the menu of \"{}\" showed while the bot was at stage {}", active->Name(),
-                                static_cast<int>(stage)));
+            Problem(fmt::format("the menu of \"{}\" showed while the bot was at {}", active->Name(),
+                                StageName(stage)));
             Enter(Stage::Menu);
         }
         Watch();
@@ -729,9 +739,7 @@ struct PlayerBot::State {
             for (Soldier* soldier : world.FindAll<Soldier>()) {
                 if (soldier->IsDead()) continue;  // the dead sink into the ground
                 if (soldier->GetTransform().Position().y >= kBelowFloor) continue;
-                bool& reported = soldierReported[soldier];
-                if (reported) continue;
-                reported = true;
+                if (!soldierReported.insert(soldier).second) continue;
                 const glm::vec3 at = soldier->GetTransform().Position();
                 Problem(fmt::format("soldier '{}' (side {}) fell below the floor at ({:.2f}, {:.2f}, {:.2f})",
                                     soldier->Object().Name(), soldier->OwnerId(), at.x, at.y, at.z));
