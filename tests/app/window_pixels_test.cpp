@@ -387,6 +387,96 @@ TEST_F(WindowPixels, JoystickKnobFollowsItsAxes) {
     }
 }
 
+TEST_F(WindowPixels, FloatingJoystickBaseMovesToEachFingerAndGoesWithIt) {
+    BuildScene();
+    auto* stick = Rect(Create("Stick"), {0, 0, float(kWidth), float(kHeight)})->Object().AddComponent<eng::ui::Joystick>();
+    stick->floating = true;
+    stick->radius = 60.0f;
+    auto knob = [](const Pixels& p, glm::ivec2 at) {
+        const uint8_t* c = At(p, at.x, at.y);
+        return c[0] > 215 && c[1] > 215 && c[2] > 215;
+    };
+    // Points clear of the cube, the label and the bar.
+    const glm::ivec2 first{90, 200}, second{270, 440};
+    auto& touch = world().GetModule<eng::input::Touch>();
+    EXPECT_FALSE(knob(Draw(), first)) << "no base before a finger";
+
+    touch.InjectDown(1, float(first.x), float(first.y));
+    Pixels p = Draw();
+    EXPECT_TRUE(knob(p, first));
+    EXPECT_FALSE(knob(p, second));
+    touch.InjectMove(1, float(first.x + 60), float(first.y));
+    p = Draw();
+    EXPECT_TRUE(knob(p, first + glm::ivec2(60, 0))) << "the knob a radius to the right";
+    EXPECT_FALSE(knob(p, first)) << "only the ring stays where the finger went down";
+    touch.InjectUp(1);
+    p = Draw();
+    EXPECT_FALSE(knob(p, first + glm::ivec2(60, 0)));
+
+    touch.InjectDown(2, float(second.x), float(second.y));
+    p = Draw();
+    EXPECT_TRUE(knob(p, second));
+    EXPECT_FALSE(knob(p, first));
+    touch.InjectUp(2);
+    EXPECT_FALSE(knob(Draw(), second)) << "not drawn after the lift";
+    EXPECT_TRUE(stick->IsActiveAndEnabled());
+}
+
+TEST_F(WindowPixels, UiScaleAndRotationAreDrawnAboutThePivot) {
+    BuildScene();
+    image->SetFillAmount(1.0f);
+    image->Object().GetComponent<eng::ui::RectTransform>()->layout.pivot = {0.5f, 0.5f};
+    image->Object().GetComponent<eng::ui::RectTransform>()->layout.anchoredPosition = {180, 70};  // centre
+    auto isBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 80 && c[1] < 110; };
+    eng::Transform& t = image->Object().GetTransform();
+    struct Case {
+        const char* name;
+        glm::vec3 scale;
+        float roll;
+        std::vector<glm::ivec2> blue, notBlue;
+    };
+    // The bar is 280 x 60 about (180, 70).
+    const Case cases[] = {
+        {"at rest", glm::vec3(1.0f), 0.0f, {{180, 95}, {50, 70}}, {{180, 108}, {180, 35}}},
+        {"1.5 times, as the timer's pulse", glm::vec3(1.5f), 0.0f, {{180, 108}, {180, 30}, {345, 70}}, {{180, 120}}},
+        {"half as wide", {0.5f, 1.0f, 1.0f}, 0.0f, {{180, 95}, {240, 70}}, {{60, 70}, {300, 70}}},
+        {"turned a quarter", glm::vec3(1.0f), 90.0f, {{180, 190}, {180, 100}}, {{60, 70}, {300, 70}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.SetLocalScale(c.scale);
+        t.SetLocalEulerAngles({0.0f, 0.0f, c.roll});
+        const Pixels p = Draw();
+        for (glm::ivec2 q : c.blue) EXPECT_TRUE(isBlue(At(p, q.x, q.y))) << q.x << ", " << q.y;
+        for (glm::ivec2 q : c.notBlue) EXPECT_FALSE(isBlue(At(p, q.x, q.y))) << q.x << ", " << q.y;
+    }
+
+    // A parent's scale carries its children: the label grows about the parent's pivot.
+    t.SetLocalScale(glm::vec3(1.0f));
+    t.SetLocalEulerAngles(glm::vec3(0.0f));
+    auto white = [](const uint8_t* c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; };
+    auto whiteRows = [&](const Pixels& p) {
+        int top = 0, bottom = kHeight;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (white(At(p, x, y)) && y > 400) {
+                    top = std::max(top, y);
+                    bottom = std::min(bottom, y);
+                }
+        return top - bottom;
+    };
+    eng::SceneObject* panel = Create("Panel");
+    // The whole screen, its pivot at the label's centre.
+    eng::ui::RectTransform* panelRect = Rect(panel, {180, 575, float(kWidth), float(kHeight)});
+    panelRect->layout.pivot = {0.5f, 575.0f / float(kHeight)};
+    label->Object().GetTransform().SetParent(&panel->GetTransform());
+    const int restHeight = whiteRows(Draw());
+    panel->GetTransform().SetLocalScale(glm::vec3(1.4f));
+    const int grownHeight = whiteRows(Draw());
+    EXPECT_GT(restHeight, 20);
+    EXPECT_NEAR(float(grownHeight) / float(restHeight), 1.4f, 0.15f);
+}
+
 TEST_F(WindowPixels, RunWindowRunsTheFramesAndWritesTheLastAsPng) {
     BuildScene();
     const std::string path = ::testing::TempDir() + "window_pixels_shot.png";
