@@ -269,7 +269,9 @@ def level(n, seed):
                                                       "raycastTarget": False}]),
                 obj("timerText", "Text", components=[rect((0, 0), (1, 1)), label("20.0", 48)]),
             ]),
-        obj("joystick", "Joystick", active=False, components=[rect((0, 0), (1, 0.66)), {"class": "Joystick", "radius": 120}]),
+        # Floating: the base appears wherever a finger goes down outside the other controls.
+        obj("joystick", "Joystick", active=False, components=[rect((0, 0), (1, 1)),
+                                                              {"class": "Joystick", "radius": 110, "floating": True, "deadZone": 0.08}]),
         obj("tutorial", "Tutorial", components=[rect((0, 0), (1, 1)), {"class": "TutorialFinger", "frame": "tutorialHint"}],
             children=[obj("tutorialHint", "TutorialHint", active=False,
                           components=[rect((0.5, 0.3), (0.5, 0.3), (0, 0), (520, 100)),
