@@ -4,10 +4,12 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/mesh.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace app::window {
@@ -94,12 +96,27 @@ bool SceneDrawer::Init(std::string* error) {
     cameraLoc_ = glGetUniformLocation(program_, "uCamera");
     skyLoc_ = glGetUniformLocation(program_, "uSky");
     glGenBuffers(1, &instanceVbo_);
+
+    // The progress ring: two vertices (inner, outer) per step round the circle.
+    std::vector<glm::vec3> positions, normals;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i <= kRingSegments; ++i) {
+        const float angle = 6.28318530718f * float(i) / float(kRingSegments);
+        const glm::vec3 d(std::sin(angle), 0.0f, std::cos(angle));
+        positions.push_back(d * kRingInner);
+        positions.push_back(d * 0.5f);
+        normals.insert(normals.end(), 2, glm::vec3(0.0f, 1.0f, 0.0f));
+    }
+    for (uint32_t i = 0; i < uint32_t(kRingSegments); ++i)
+        indices.insert(indices.end(), {2 * i, 2 * i + 1, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 2});
+    ringMesh_ = std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
     return true;
 }
 
 void SceneDrawer::Shutdown() {
     for (auto& [key, gpu] : meshes_) Release(gpu);
     meshes_.clear();
+    ringMesh_.reset();
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
     if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -224,6 +241,43 @@ void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
     glBindVertexArray(0);
 }
 
+// Unlit, both faces, pulled towards the camera so a ring laid on the ground
+// wins against it: first the whole ring as a faint track, then its fill.
+void SceneDrawer::DrawProgressRings() {
+    if (rings_.empty() || !ringMesh_) return;
+    GpuMesh* gpu = Prepare(ringMesh_);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -2.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (const Ring& ring : rings_) {
+        const Instance parts[2] = {{ring.model, glm::vec4(glm::vec3(ring.color) * 0.35f, 0.55f * ring.color.a), 1.0f},
+                                   {ring.model, ring.color, 1.0f}};
+        const GLsizei counts[2] = {GLsizei(kRingSegments * 6),
+                                   GLsizei(std::lround(ring.progress * float(kRingSegments))) * 6};
+        for (int k = 0; k < 2; ++k) {
+            if (counts[k] <= 0) continue;
+            glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &parts[k], GL_STREAM_DRAW);
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(offsetof(Instance, model) + std::size_t(c) * 16));
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offsetof(Instance, color)));
+            glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offsetof(Instance, unlit)));
+            glDrawElementsInstanced(GL_TRIANGLES, counts[k], GL_UNSIGNED_INT, nullptr, 1);
+            ++stats_.batches;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
 // At the far plane: under a depth test it fills only what nothing covered.
 void SceneDrawer::DrawSky(int height) {
     glDepthMask(GL_FALSE);
@@ -258,7 +312,13 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
 
     opaque_.clear();
     clear_.clear();
+    rings_.clear();
     for (const eng::render::DrawItem& draw : list.meshes) {
+        if (draw.hasProgress) {
+            const eng::Color c = draw.color;
+            rings_.push_back({draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.progress});
+            continue;
+        }
         if (!draw.mesh || draw.mesh->Indices().empty()) continue;
         GpuMesh* gpu = Prepare(draw.mesh);
         const eng::Color c = draw.color;
@@ -288,6 +348,7 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     DrawSky(height);
     glUseProgram(program_);
     glEnable(GL_CULL_FACE);
+    DrawProgressRings();
 
     if (!clear_.empty()) {
         std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });

@@ -75,6 +75,12 @@ private:
     void Release(GpuMesh& gpu);
     void DrawBatches(std::vector<Item>& items, bool sortByMesh);
     void DrawSky(int height);
+    void DrawProgressRings();
+
+    // A flat ring in x-z (radii kRingInner..0.5), clockwise from +z seen from
+    // above, kRingSegments quads; a fill draws its first share of them.
+    static constexpr int kRingSegments = 128;
+    static constexpr float kRingInner = 0.38f;
 
     GLuint program_ = 0;
     GLuint skyProgram_ = 0;
@@ -89,6 +95,13 @@ private:
     std::unordered_map<const eng::render::Mesh*, GpuMesh> meshes_;
     std::vector<Item> opaque_;
     std::vector<Item> clear_;
+    struct Ring {
+        glm::mat4 model;
+        glm::vec4 color;
+        float progress;
+    };
+    std::vector<Ring> rings_;
+    std::shared_ptr<eng::render::Mesh> ringMesh_;
     std::vector<Instance> upload_;
     std::vector<float> scratch_;
     int64_t frame_ = 0;

@@ -281,9 +281,20 @@ void UiDrawer::DrawParticles(eng::World& world, const eng::render::DrawList& sce
             const glm::vec3 p = effect.position + dir * speed * a + glm::vec3(0.0f, -2.0f * a * a, 0.0f);
             const glm::vec3 s = camera->WorldToScreenPoint(p);
             if (s.z <= camera->nearClip) continue;
-            const float radius = std::max(1.0f, effect.size * 0.5f * focal / s.z);
-            const float fade = 1.0f - a / life;
-            list.AddCircleFilled(ImVec2(s.x, float(height_) - s.y), radius, ToU32(effect.color, fade), 10);
+            // Fading by shrinking, not by alpha: a half-faded spark over the black opening would
+            // turn into a dark dot. A dark rim and a light core keep it readable over bright
+            // ground too.
+            const float u = a / life;
+            const float radius = std::max(2.5f, effect.size * 0.5f * focal / s.z) * (1.0f - 0.55f * u);
+            const float alpha = u < 0.75f ? 1.0f : std::max(0.0f, 1.0f - (u - 0.75f) / 0.25f);
+            const ImVec2 at(s.x, float(height_) - s.y);
+            eng::Color core = effect.color;
+            core.r += (1.0f - core.r) * 0.6f;
+            core.g += (1.0f - core.g) * 0.6f;
+            core.b += (1.0f - core.b) * 0.6f;
+            list.AddCircleFilled(at, radius * 1.3f, IM_COL32(0, 0, 0, int(80 * alpha * effect.color.a)), 12);
+            list.AddCircleFilled(at, radius, ToU32(effect.color, alpha), 12);
+            list.AddCircleFilled(at, radius * 0.45f, ToU32(core, alpha), 8);
         }
     }
 }
@@ -298,8 +309,11 @@ void UiDrawer::DrawPopups(eng::World& world, const eng::render::DrawList& scene,
         const glm::vec2 centre(s.x, float(height_) - s.y);
         eng::Color opaque = popup.color;
         opaque.a = 1.0f;
+        // Full strength for most of its life, so that it does not darken over the opening
+        // before it goes; outlined, so that it reads over light and dark ground alike.
+        const float alpha = std::min(1.0f, popup.color.a / 0.35f);
         DrawText(list, Parse(popup.text), centre - glm::vec2(float(width_), size),
-                 centre + glm::vec2(float(width_), size), size, ToU32(opaque), popup.color.a, nullptr);
+                 centre + glm::vec2(float(width_), size), size, ToU32(opaque), alpha, nullptr, true);
     }
 }
 
@@ -401,7 +415,7 @@ void UiDrawer::DrawElement(eng::ui::UiElement& element, const ViewEffect& effect
 }
 
 void UiDrawer::DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm::vec2 min, glm::vec2 max,
-                        float fontSize, unsigned baseColor, float alpha, const eng::ui::Label* label) {
+                        float fontSize, unsigned baseColor, float alpha, const eng::ui::Label* label, bool outline) {
     if (runs.empty() || alpha <= 0.0f) return;
     struct Piece {
         const TextRun* run;
@@ -495,6 +509,12 @@ void UiDrawer::DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm:
                 ImFont* font = piece.run->bold ? imgui_.Bold() : imgui_.Regular();
                 const ImU32 color = piece.run->color ? ToU32(*piece.run->color) : ImU32(baseColor);
                 const float shadow = std::max(1.0f, piece.size * 0.06f);
+                if (outline) {
+                    const float w = std::max(1.5f, piece.size * 0.06f);
+                    for (const ImVec2 d : {ImVec2(-w, 0), ImVec2(w, 0), ImVec2(0, -w), ImVec2(0, w)})
+                        list.AddText(font, piece.size, ImVec2(x + d.x, top + d.y + shadow * 0.5f),
+                                     WithAlpha(IM_COL32(10, 12, 20, 170), alpha), piece.text.c_str());
+                }
                 list.AddText(font, piece.size, ImVec2(x, top + shadow), WithAlpha(IM_COL32(0, 0, 0, 110), alpha),
                              piece.text.c_str());
                 list.AddText(font, piece.size, ImVec2(x, top), WithAlpha(color, alpha), piece.text.c_str());

@@ -85,7 +85,7 @@ private:
     void DrawUi(eng::World& world, ImDrawList& list);
     void DrawElement(eng::ui::UiElement& element, const ViewEffect& effect, ImDrawList& list);
     void DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm::vec2 min, glm::vec2 max, float fontSize,
-                  unsigned baseColor, float alpha, const eng::ui::Label* label);
+                  unsigned baseColor, float alpha, const eng::ui::Label* label, bool outline = false);
     const std::vector<TextRun>& Parse(const std::string& text);
 
     ImGuiLayer& imgui_;

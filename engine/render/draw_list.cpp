@@ -5,6 +5,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng::render {
 
@@ -12,11 +13,18 @@ DrawList CollectDrawList(World& world) {
     DrawList out;
     for (Renderer* r : world.FindAll<Renderer>()) {
         if (!r->IsVisible()) continue;
+        const Material* material = r->CurrentMaterial();
+        const bool progress = material && material->HasFloat(kProgressProperty);
         const MeshFilter* filter = r->Object().GetComponent<MeshFilter>();
-        if (!filter || !filter->CurrentMeshShared()) continue;
+        if (!progress && (!filter || !filter->CurrentMeshShared())) continue;
         DrawItem item;
         item.objectId = r->Object().Id();
-        item.mesh = filter->CurrentMeshShared();
+        if (filter) item.mesh = filter->CurrentMeshShared();
+        if (progress) {
+            item.hasProgress = true;
+            const float value = material->GetFloat(kProgressProperty);
+            item.progress = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+        }
         item.model = r->GetTransform().LocalToWorld();
         item.flash = r->Object().Layer() == kFlashLayer;
         item.color = item.flash ? Color::White() : r->GetColor();

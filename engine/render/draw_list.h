@@ -25,6 +25,11 @@ struct DrawItem {
     glm::mat4 model{1.0f};
     Color color = Color::White();
     bool flash = false;  // on kFlashLayer: drawn white, unlit
+    // Whether the material has a "_Progress" float, and its value (0 to 1):
+    // drawn as a ring in the object's x-z plane filled that far, in place of
+    // the mesh.
+    bool hasProgress = false;
+    float progress = 0.0f;
 };
 
 struct ParticleItem {
@@ -52,7 +57,8 @@ struct DrawList {
     std::vector<PopupItem> popups;
 };
 
-// Visible renderers whose object has a MeshFilter with a mesh, playing
+// Visible renderers whose object has a MeshFilter with a mesh or whose
+// material has a "_Progress" float, playing
 // particle effects, and live popups.
 DrawList CollectDrawList(World& world);
 

@@ -21,7 +21,7 @@ glm::vec2 Joystick::BaseCentre() const {
     return ScreenRect().Center();
 }
 
-bool Joystick::ShowsBase() const { return !floating || IsHeld() || axes_ != glm::vec2(0.0f); }
+bool Joystick::ShowsBase() const { return !floating || IsHeld(); }
 
 void Joystick::SetAxesForTests(float horizontal, float vertical) {
     axes_ = JoystickAxes({horizontal, vertical}, {0.0f, 0.0f}, 1.0f);

@@ -41,7 +41,7 @@ public:
     // centre before any).
     glm::vec2 BaseCentre() const;
     // Whether the window draws the base: a fixed stick always, a floating
-    // one while a finger holds it or scripted axes are set.
+    // one while a finger holds it (scripted axes have no finger to show).
     bool ShowsBase() const;
 
     // Driven by the UI module from finger events.

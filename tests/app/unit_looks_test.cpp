@@ -153,10 +153,11 @@ TEST_F(UnitLooks, EachKindHasItsOwnOutlineAndColourCodeOnEitherSide) {
         for (auto code : codes) {
             const int own = Count(p, boxes[std::size_t(k)], code);
             EXPECT_GT(own, 200) << kKinds[k] << " shows its code";
-            for (int other = 0; other < 3; ++other)
-                if (other != k)
-                    EXPECT_LT(Count(p, boxes[std::size_t(other)], code), own / 5)
-                        << kKinds[other] << " shows the code of " << kKinds[k];
+            for (int other = 0; other < 3; ++other) {
+                if (other == k) continue;
+                EXPECT_LT(Count(p, boxes[std::size_t(other)], code), own / 5)
+                    << kKinds[other] << " shows the code of " << kKinds[k];
+            }
             ++k;
         }
         // Outlines: every pair differs in a fair share of the pixels either covers.

@@ -387,6 +387,85 @@ TEST_F(WindowPixels, JoystickKnobFollowsItsAxes) {
     }
 }
 
+TEST_F(WindowPixels, SparksAndPopupsStayBrightOverADarkOpeningUntilTheyGo) {
+    BuildScene();
+    world().FindObjectByName("Cube")->SetActive(false);
+    // A black disc on the ground, as the hole's opening is.
+    eng::SceneObject* opening = Create("Opening");
+    opening->GetTransform().SetPosition({0.0f, 0.01f, 0.0f});
+    opening->GetTransform().SetLocalScale({3.0f, 0.01f, 3.0f});
+    opening->AddComponent<eng::render::MeshFilter>()->SetSharedMesh(eng::render::BuiltinMesh("Cylinder"));
+    opening->AddComponent<eng::render::Renderer>()->SetColor({0.08f, 0.08f, 0.1f, 1.0f});
+    eng::SceneObject* sparks = Create("Sparks");
+    sparks->GetTransform().SetPosition({0.0f, 0.2f, 0.0f});
+    auto* effect = sparks->AddComponent<eng::render::ParticleEffect>();
+    effect->color = {1.0f, 0.9f, 0.4f, 1.0f};
+    effect->count = 24;
+    effect->size = 0.15f;
+    effect->speed = 1.0f;
+    effect->duration = 0.6f;
+    effect->Play();
+    eng::render::PopupStyle style;
+    style.color = {0.55f, 0.9f, 1.0f, 1.0f};
+    style.lifetime = 0.8f;
+    world().GetModule<eng::render::Popups>().Show("88", {0.0f, 0.3f, 0.0f}, style);
+    auto* camera = eng::render::Camera::Main(world());
+    const glm::vec3 c = camera->WorldToScreenPoint({0.0f, 0.5f, 0.0f});
+    const eng::PixelRect around{c.x - 90.0f, c.y - 60.0f, 180.0f, 140.0f};
+    auto countIn = [&](const Pixels& p, auto match) {
+        int n = 0;
+        for (int y = int(around.y); y < int(around.y + around.height); ++y)
+            for (int x = int(around.x); x < int(around.x + around.width); ++x) n += match(At(p, x, y));
+        return n;
+    };
+    auto sparkYellow = [](const uint8_t* px) { return px[0] > 200 && px[1] > 170 && px[2] < 160; };
+    auto popupCyan = [](const uint8_t* px) { return px[2] > 200 && px[1] > 170 && px[0] < 190; };
+    Step(17);  // more than half of their lives
+    const Pixels p = Draw();
+    EXPECT_GT(countIn(p, sparkYellow), 40) << "the sparks keep their colour, only smaller";
+    EXPECT_GT(countIn(p, popupCyan), 40) << "the number keeps its colour";
+}
+
+TEST_F(WindowPixels, AProgressMaterialDrawsARingFilledClockwiseFromTheFront) {
+    BuildScene();
+    world().FindObjectByName("Cube")->SetActive(false);
+    eng::SceneObject* ring = Create("Progress");
+    ring->GetTransform().SetPosition({0.0f, 0.01f, 0.0f});
+    ring->GetTransform().SetLocalScale(glm::vec3(3.0f));
+    auto* renderer = ring->AddComponent<eng::render::Renderer>();
+    renderer->SetColor({1.0f, 0.85f, 0.1f, 1.0f});
+    renderer->SetFloat("_Progress", 0.25f);
+    auto* camera = eng::render::Camera::Main(world());
+    // A point on the ring (radius 0.44 of the object's unit) at an angle clockwise from +z, seen from above.
+    auto at = [&](float degrees) {
+        const float a = glm::radians(degrees);
+        const glm::vec3 s = camera->WorldToScreenPoint(glm::vec3(std::sin(a), 0.0f, std::cos(a)) * 1.32f);
+        return glm::ivec2(int(s.x), int(s.y));
+    };
+    auto bright = [](const uint8_t* c) { return c[0] > 220 && c[1] > 180 && c[2] < 80; };
+    struct Case {
+        float progress;
+        std::vector<float> filled, empty;
+    };
+    const Case cases[] = {
+        {0.25f, {20, 70}, {110, 200, 290}},
+        {0.75f, {20, 110, 200, 250}, {290, 340}},
+        {0.0f, {}, {20, 200}},
+        {1.0f, {20, 110, 200, 290, 340}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        renderer->SetFloat("_Progress", c.progress);
+        const Pixels p = Draw();
+        for (float d : c.filled) EXPECT_TRUE(bright(At(p, at(d).x, at(d).y))) << d << " degrees";
+        for (float d : c.empty) {
+            const uint8_t* px = At(p, at(d).x, at(d).y);
+            EXPECT_FALSE(bright(px)) << d << " degrees";
+            EXPECT_LT(px[1], 170) << d << " degrees: the track darkens the ground";
+        }
+    }
+}
+
 TEST_F(WindowPixels, FloatingJoystickBaseMovesToEachFingerAndGoesWithIt) {
     BuildScene();
     auto* stick = Rect(Create("Stick"), {0, 0, float(kWidth), float(kHeight)})->Object().AddComponent<eng::ui::Joystick>();
