@@ -321,9 +321,13 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
         }
         if (!draw.mesh || draw.mesh->Indices().empty()) continue;
         GpuMesh* gpu = Prepare(draw.mesh);
-        const eng::Color c = draw.color;
+        eng::Color c = draw.color;
+        if (draw.shadow) {
+            c = {0.04f, 0.05f, 0.08f, 0.42f * std::clamp(c.a, 0.0f, 1.0f)};
+            if (c.a < 0.004f) continue;  // faded out
+        }
         const glm::vec3 position(draw.model[3]);
-        Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash ? 1.0f : 0.0f},
+        Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash || draw.shadow ? 1.0f : 0.0f},
                   glm::dot(position - eye, forward)};
         (c.a < 0.999f ? clear_ : opaque_).push_back(item);
     }

@@ -27,6 +27,7 @@ DrawList CollectDrawList(World& world) {
         }
         item.model = r->GetTransform().LocalToWorld();
         item.flash = r->Object().Layer() == kFlashLayer;
+        item.shadow = r->Object().Layer() == kShadowLayer;
         item.color = item.flash ? Color::White() : r->GetColor();
         out.meshes.push_back(item);
     }

@@ -24,7 +24,8 @@ struct DrawItem {
     std::shared_ptr<const Mesh> mesh;
     glm::mat4 model{1.0f};
     Color color = Color::White();
-    bool flash = false;  // on kFlashLayer: drawn white, unlit
+    bool flash = false;   // on kFlashLayer: drawn white, unlit
+    bool shadow = false;  // on kShadowLayer: drawn dark, see-through by the colour's alpha
     // Whether the material has a "_Progress" float, and its value (0 to 1):
     // drawn as a ring in the object's x-z plane filled that far, in place of
     // the mesh.

@@ -225,6 +225,18 @@ TEST_F(WindowPixels, FlashLayerDrawsWhiteAndMeshEditsReachTheScreen) {
     EXPECT_GT(c[0], 240);
     EXPECT_GT(c[1], 240);
     EXPECT_GT(c[2], 240);
+    // On the shadow layer it is a dark see-through blob over the ground; faded out, nothing.
+    cube->SetLayer(eng::render::kShadowLayer);
+    const Pixels shaded = Draw();
+    cube->GetComponent<eng::render::Renderer>()->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
+    const Pixels gone = Draw();
+    const uint8_t* blob = At(shaded, kWidth / 2, kHeight / 2);
+    const uint8_t* ground = At(gone, kWidth / 2, kHeight / 2);
+    EXPECT_GT(ground[1], ground[0]) << "a shadow faded to nothing is not drawn";
+    EXPECT_LT(blob[0], 120) << "not the cube's red";
+    EXPECT_LT(blob[1], ground[1] * 0.8f) << "darker than the ground";
+    EXPECT_GT(blob[1], ground[1] * 0.4f) << "the ground shows through";
+    cube->GetComponent<eng::render::Renderer>()->SetColor({0.9f, 0.1f, 0.1f, 1.0f});
     cube->SetLayer(0);
 
     // Moving the cube's own copy of the mesh far aside empties the centre.
