@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -206,13 +207,9 @@ SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::rend
     return &gpu;
 }
 
-void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
+// Items come sorted: consecutive ones of a mesh are one instanced draw.
+void SceneDrawer::DrawBatches(std::vector<Item>& items) {
     if (items.empty()) return;
-    if (sortByMesh)
-        // Near to far within a mesh, so the depth test rejects hidden pixels before shading them.
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
-        });
     upload_.clear();
     upload_.reserve(items.size());
     for (const Item& item : items) upload_.push_back(item.instance);
@@ -293,6 +290,7 @@ void SceneDrawer::DrawSky(int height) {
 }
 
 void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int width, int height) {
+    const auto started = std::chrono::steady_clock::now();
     ++frame_;
     stats_ = {};
     glViewport(0, 0, width, height);
@@ -332,6 +330,15 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
         (c.a < 0.999f ? clear_ : opaque_).push_back(item);
     }
 
+    // Our own share ends where the driver's calls begin (uploads aside). Opaque
+    // things near to far within a mesh, so the depth test rejects hidden pixels
+    // before shading them; see-through ones far to near.
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+    });
+    std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    stats_.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
     glUseProgram(program_);
     glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
@@ -347,7 +354,7 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    DrawBatches(opaque_, true);
+    DrawBatches(opaque_);
     // The sky after the opaque things: only the pixels they left uncovered are shaded.
     DrawSky(height);
     glUseProgram(program_);
@@ -355,11 +362,10 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     DrawProgressRings();
 
     if (!clear_.empty()) {
-        std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawBatches(clear_, false);
+        DrawBatches(clear_);
         glDepthMask(GL_TRUE);
     }
     stats_.objects = int(opaque_.size() + clear_.size());

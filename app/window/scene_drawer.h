@@ -28,6 +28,7 @@ struct SceneStats {
     int objects = 0;  // instances drawn
     int batches = 0;  // draw calls
     int uploads = 0;  // mesh uploads (full or partial) this frame
+    double prepareMs = 0.0;  // our own work before the draw calls: batching, sorting
 };
 
 class SceneDrawer {
@@ -73,7 +74,7 @@ private:
     GpuMesh* Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh);
     void Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count);
     void Release(GpuMesh& gpu);
-    void DrawBatches(std::vector<Item>& items, bool sortByMesh);
+    void DrawBatches(std::vector<Item>& items);
     void DrawSky(int height);
     void DrawProgressRings();
 

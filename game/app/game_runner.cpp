@@ -104,7 +104,7 @@ private:
 
 void PrintRunUsage(std::ostream& out) {
     out << "Usage: holearmy [--headless] [--frames N] [--dt S] [--seed N] [--save PATH] [--input FILE] [--trace]\n"
-           "                [--assets DIR] [--screenshot PATH]\n"
+           "                [--assets DIR] [--screenshot PATH] [--profile PATH]\n"
            "  --headless    run without a window (without a display the game runs headless anyway)\n"
            "  --frames N    frames to run. Without it a window runs until it is closed; headless, the demo\n"
            "                runs until its countdown ends (at most 100000 frames) and a script 300 frames\n"
@@ -127,6 +127,8 @@ void PrintRunUsage(std::ostream& out) {
            "                with the names a click can use whenever they change, and where the\n"
            "                player is at the end (\"player X Y Z\")\n"
            "  --screenshot PATH  draw --frames N frames offscreen and write the last as PNG\n"
+           "  --profile PATH  write where each frame's time went as CSV (a window or --screenshot\n"
+           "                run, drawn with one sample as the interactive window draws)\n"
            "  --assets DIR  the assets folder; without it HA_ASSETS, else the first of ./assets,\n"
            "                assets next to the executable and the source tree it was built from\n"
            "  --help        show this text\n";
@@ -186,6 +188,10 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             auto text = value();
             if (!text || text->empty()) return fail("--screenshot needs a PNG file path");
             options.screenshot = *text;
+        } else if (arg == "--profile") {
+            auto text = value();
+            if (!text || text->empty()) return fail("--profile needs a CSV file path");
+            options.profile = *text;
         } else if (arg == "--assets") {
             auto text = value();
             if (!text || text->empty()) return fail("--assets needs a folder");
@@ -196,6 +202,9 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
     }
     if (!options.screenshot.empty()) {
         if (options.headless) return fail("--screenshot draws a frame, so it cannot go with --headless");
+    }
+    if (!options.profile.empty() && options.headless) return fail("--profile times the drawing, so it cannot go with --headless");
+    if (!options.screenshot.empty()) {
         if (!options.framesGiven) return fail("--screenshot needs --frames N: the frame to write");
     }
     return RunParse{options, {}};

@@ -26,6 +26,7 @@ struct RunOptions {
     bool trace = false;
     std::string assets;  // empty: found by FindAssets
     std::string screenshot;  // write the last of --frames N frames here as PNG (window host)
+    std::string profile;     // per-frame timings of a window run as CSV (window host)
     bool help = false;
 };
 

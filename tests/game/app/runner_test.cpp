@@ -39,6 +39,8 @@ TEST(GameRunnerArguments, AreReadOrRefusedWithAClearMessage) {
         {{"--input"}, "--input needs a file"},
         {{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
         {{"--fast"}, "unknown argument \"--fast\""},
+        {{"--headless", "--profile", "p.csv"}, "--profile times the drawing"},
+        {{"--profile"}, "--profile needs a CSV file path"},
     };
     for (const Case& c : cases) {
         RunParse parsed = ParseRunArguments(c.args);
