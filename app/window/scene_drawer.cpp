@@ -111,6 +111,12 @@ bool SceneDrawer::Init(std::string* error) {
     for (uint32_t i = 0; i < uint32_t(kRingSegments); ++i)
         indices.insert(indices.end(), {2 * i, 2 * i + 1, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 2});
     ringMesh_ = std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
+
+    namespace r = eng::render;
+    coarse_[r::BuiltinMesh("Sphere").get()] = r::MakeSphere(0.5f, 12, 8);
+    coarse_[r::BuiltinMesh("Capsule").get()] = r::MakeCapsule(0.5f, 2.0f, 10, 3);
+    coarse_[r::BuiltinMesh("Cylinder").get()] = r::MakeCylinder(0.5f, 2.0f, 10);
+    coarse_[r::BuiltinMesh("Cone").get()] = r::MakeCone(0.5f, 1.0f, 10);
     return true;
 }
 
@@ -118,6 +124,7 @@ void SceneDrawer::Shutdown() {
     for (auto& [key, gpu] : meshes_) Release(gpu);
     meshes_.clear();
     ringMesh_.reset();
+    coarse_.clear();
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
     if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -311,6 +318,8 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     opaque_.clear();
     clear_.clear();
     rings_.clear();
+    // Pixels per world unit at depth 1.
+    const float focal = float(height) / (2.0f * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
     for (const eng::render::DrawItem& draw : list.meshes) {
         if (draw.hasProgress) {
             const eng::Color c = draw.color;
@@ -318,15 +327,24 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
             continue;
         }
         if (!draw.mesh || draw.mesh->Indices().empty()) continue;
-        GpuMesh* gpu = Prepare(draw.mesh);
+        const glm::vec3 position(draw.model[3]);
+        const float depth = glm::dot(position - eye, forward);
+        const std::shared_ptr<const eng::render::Mesh>* mesh = &draw.mesh;
+        if (auto coarse = coarse_.find(draw.mesh.get()); coarse != coarse_.end()) {
+            // The primitives span at most 2 units; the longest axis of the model decides.
+            const float extent = 2.0f * std::max({glm::length(glm::vec3(draw.model[0])),
+                                                  glm::length(glm::vec3(draw.model[1])),
+                                                  glm::length(glm::vec3(draw.model[2]))});
+            if (depth > camera->nearClip && extent * focal / depth < kCoarseBelowPixels) mesh = &coarse->second;
+        }
+        GpuMesh* gpu = Prepare(*mesh);
         eng::Color c = draw.color;
         if (draw.shadow) {
             c = {0.04f, 0.05f, 0.08f, 0.42f * std::clamp(c.a, 0.0f, 1.0f)};
             if (c.a < 0.004f) continue;  // faded out
         }
-        const glm::vec3 position(draw.model[3]);
         Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash || draw.shadow ? 1.0f : 0.0f},
-                  glm::dot(position - eye, forward)};
+                  depth};
         (c.a < 0.999f ? clear_ : opaque_).push_back(item);
     }
 

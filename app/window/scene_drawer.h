@@ -82,6 +82,8 @@ private:
     // above, kRingSegments quads; a fill draws its first share of them.
     static constexpr int kRingSegments = 128;
     static constexpr float kRingInner = 0.38f;
+    // Below this many pixels across, a round primitive is drawn coarse.
+    static constexpr float kCoarseBelowPixels = 56.0f;
 
     GLuint program_ = 0;
     GLuint skyProgram_ = 0;
@@ -103,6 +105,9 @@ private:
     };
     std::vector<Ring> rings_;
     std::shared_ptr<eng::render::Mesh> ringMesh_;
+    // Coarser stand-ins for the round built-in primitives, drawn where one
+    // covers few pixels: the software renderer's cost follows the vertices.
+    std::unordered_map<const eng::render::Mesh*, std::shared_ptr<const eng::render::Mesh>> coarse_;
     std::vector<Instance> upload_;
     std::vector<float> scratch_;
     int64_t frame_ = 0;
