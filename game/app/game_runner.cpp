@@ -200,11 +200,10 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             return fail(fmt::format("unknown argument \"{}\"", arg));
         }
     }
+    if (!options.profile.empty() && options.headless)
+        return fail("--profile times the drawing, so it cannot go with --headless");
     if (!options.screenshot.empty()) {
         if (options.headless) return fail("--screenshot draws a frame, so it cannot go with --headless");
-    }
-    if (!options.profile.empty() && options.headless) return fail("--profile times the drawing, so it cannot go with --headless");
-    if (!options.screenshot.empty()) {
         if (!options.framesGiven) return fail("--screenshot needs --frames N: the frame to write");
     }
     return RunParse{options, {}};
