@@ -3,6 +3,7 @@
 // colours (objects on the flash layer as a white flash), playing particle
 // effects and live popups. Deterministic order: object creation order.
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
 
@@ -56,6 +57,38 @@ struct DrawList {
     std::vector<DrawItem> meshes;
     std::vector<ParticleItem> particles;
     std::vector<PopupItem> popups;
+};
+
+class Renderer;
+class ParticleEffect;
+
+// Every renderer and particle effect of a world that has been created, so
+// that gathering what to draw walks them and not every object's components.
+class DrawRegistry {
+public:
+    void Add(Renderer& renderer);
+    void Add(ParticleEffect& effect);
+    // The live ones (destroyed ones are dropped as they are met).
+    template <typename Fn>
+    void ForEachRenderer(Fn&& fn) { Walk(renderers_, fn); }
+    template <typename Fn>
+    void ForEachEffect(Fn&& fn) { Walk(effects_, fn); }
+
+private:
+    template <typename T, typename Fn>
+    static void Walk(std::vector<Handle<T>>& list, Fn& fn) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            T* t = list[i].Get();
+            if (!t) continue;
+            if (kept != i) list[kept] = list[i];
+            ++kept;
+            fn(*t);
+        }
+        list.resize(kept);
+    }
+    std::vector<Handle<Renderer>> renderers_;
+    std::vector<Handle<ParticleEffect>> effects_;
 };
 
 // Visible renderers whose object has a MeshFilter with a mesh or whose

@@ -67,6 +67,7 @@ class Renderer : public Component {
     bool IsVisible() const { return IsActiveAndEnabled(); }
 
     void Describe(FieldVisitor& v) override;
+    void OnCreated() override;
 
   private:
     Material* material = nullptr;
