@@ -10,11 +10,13 @@
 #include "engine/rx/frame_sources.h"
 #include "engine/rx/subject.h"
 #include "game/config/constants.h"
+#include "game/config/save_store.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
 #include "game/soldiers/soldier_finder.h"
 #include "game/upgrades/upgrade_resetter.h"
 #include "toolbox/config/service_locator.h"
+#include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
 
 namespace game {
@@ -62,26 +64,38 @@ void BattleArena::FillSoldierLists() {
     for (eng::SceneObject* object : GetWorld().FindObjectsWithTag(Tags::SoldierFinder)) {
         auto* finder = object->GetComponent<SoldierFinder>();
         if (!finder) continue;  // an authoring fault; the object names no soldier
-        eng::Handle<Soldier> soldier(finder->GetSoldier());
-        if (!soldier) continue;
-        auto* list = soldier->OwnerId() == OwnerIds::EnemyId    ? &enemySoldiers
-                     : soldier->OwnerId() == OwnerIds::PlayerId ? &playerSoldiers
-                                                                : nullptr;
-        if (!list) {
-            eng::log::Info("Soldier does not added into any list with ownerId {}", soldier->OwnerId());
-            continue;
-        }
-        list->Add(soldier);
-        eng::AddTo(
-            soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
-            this);
+        File(eng::Handle<Soldier>(finder->GetSoldier()));
     }
+}
+
+void BattleArena::File(const eng::Handle<Soldier>& soldier) {
+    if (!soldier) return;
+    auto* list = soldier->OwnerId() == OwnerIds::EnemyId    ? &enemySoldiers
+                 : soldier->OwnerId() == OwnerIds::PlayerId ? &playerSoldiers
+                                                            : nullptr;
+    if (!list) {
+        eng::log::Info("Soldier does not added into any list with ownerId {}", soldier->OwnerId());
+        return;
+    }
+    list->Add(soldier);
+    eng::AddTo(soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
+               this);
+}
+
+void BattleArena::JoinBattle(Soldier& soldier) {
+    if (!battleEnded_ || *battleEnded_ || !gamePhaseManager ||
+        gamePhaseManager->CurrentPhase() != Phase::Attack)
+        return;
+    const eng::Handle<Soldier> joining(soldier);
+    if (playerSoldiers.Contains(joining) || enemySoldiers.Contains(joining)) return;
+    File(joining);
 }
 
 void BattleArena::ObserveBattleEnd() {
     auto game = toolbox::ServiceLocator::RequireService<toolbox::Game>();
     // Shared by this phase's two watches: once it is set, neither fires.
     auto battleEnded = std::make_shared<bool>(false);
+    battleEnded_ = battleEnded;
     auto phases = gamePhaseManager;
     auto watch = [this, battleEnded](const eng::rx::ReactiveCollection<eng::Handle<Soldier>>& side,
                                      std::function<void()> outcome) {
@@ -97,6 +111,10 @@ void BattleArena::ObserveBattleEnd() {
     watch(playerSoldiers, [game, phases] {
         game->LoseGame();
         phases->SetPhase(Phase::AttackEnded);
+        // What the lost battle earned is kept at once, as a win's reset keeps
+        // it: quitting on the result screen loses nothing. The retry's load
+        // writes the same values again.
+        toolbox::RequireEventBus().Raise(SaveEvent());
     });
     watch(enemySoldiers, [game, phases] {
         game->WinGame();

@@ -346,12 +346,23 @@ TEST_F(UiTest, LabelResolvesSpritesThroughItsSet) {
     EXPECT_EQ(label->SpriteAt(-1), nullptr);
 }
 
-TEST(SignalStream, RaisesToEveryListener) {
+TEST(SignalStream, RaisesToEveryListenerWithOneRecordPerRaise) {
     SignalStream stream;
     int a = 0, b = 0;
-    auto first = stream.OnSignal().Connect([&] { ++a; });
-    stream.OnSignal().Connect([&] { ++b; });
+    std::vector<const SignalRecord*> records;
+    auto first = stream.OnSignal().Connect([&](const SignalRecord& r) {
+        ++a;
+        records.push_back(&r);
+    });
+    stream.OnSignal().Connect([&](const SignalRecord& r) {
+        ++b;
+        records.push_back(&r);
+        EXPECT_EQ(r.stream, &stream);
+        EXPECT_EQ(r.sender, nullptr);
+    });
     stream.Raise();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], records[1]);
     first->Dispose();
     stream.Raise();
     EXPECT_EQ(a, 1);
