@@ -38,7 +38,7 @@ void Joystick::Grab(int finger, glm::vec2 position) {
 
 void Joystick::Follow(glm::vec2 position) {
     const float r = EffectiveRadius();
-    if (floating && hasBase_ && r > 0.0f) {
+    if (floating && dragBase && hasBase_ && r > 0.0f) {
         // The base trails a finger that runs past the rim, keeping it on the rim.
         const glm::vec2 away = position - base_;
         const float distance = glm::length(away);
@@ -60,6 +60,7 @@ void Joystick::Describe(FieldVisitor& v) {
     UiElement::Describe(v);
     v.Field("radius", radius);
     v.Field("floating", floating);
+    v.Field("dragBase", dragBase);
     v.Field("deadZone", deadZone);
 }
 

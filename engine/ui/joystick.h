@@ -2,10 +2,10 @@
 // An on-screen stick. A finger that goes down inside its rect owns it until
 // that finger's up. A fixed stick has its base at the rect's centre; a
 // floating one puts its base where the finger went down (anywhere in the
-// rect, which is then the touch area) and drags the base along when the
-// finger goes past the radius, so turning back answers at once. The axes
-// are (finger - base) / radius, at most length 1, and 0 within the dead
-// zone. With no owner, and once deactivated, both axes are 0.
+// rect, which is then the touch area) and, with `dragBase`, drags the base
+// along when the finger goes past the radius, so turning back answers at
+// once. The axes are (finger - base) / radius, at most length 1, and 0 within
+// the dead zone. With no owner, and once deactivated, both axes are 0.
 
 #include "engine/ui/element.h"
 
@@ -21,6 +21,8 @@ public:
     float radius = 0.0f;
     // Authored: the base appears under the finger.
     bool floating = false;
+    // Authored, for a floating stick: the base trails a finger that runs past the rim.
+    bool dragBase = false;
     // Authored: a share of the radius (0 to 1) within which both axes are 0;
     // past it the axes rise from 0 so that no step shows at its edge.
     float deadZone = 0.0f;

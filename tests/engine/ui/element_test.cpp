@@ -243,14 +243,22 @@ TEST_F(UiTest, FloatingJoystickPutsItsBaseUnderTheFinger) {
     touch().InjectMove(1, 350, 400);
     Step();
     EXPECT_EQ(axes(), glm::vec2(0.5f, 0.0f)) << "from the drag away from where it went down";
-    // Three radii down: the base is dragged along, one radius behind the finger.
+    // Three radii down: the base stays where the finger went down.
     touch().InjectMove(1, 300, 100);
     Step();
     EXPECT_EQ(axes(), glm::vec2(0.0f, -1.0f));
+    EXPECT_EQ(stick->BaseCentre(), glm::vec2(300, 400));
+    // With dragBase it is dragged along, one radius behind the finger, so turning back answers at once.
+    stick->dragBase = true;
+    touch().InjectMove(1, 300, 101);
+    Step();
+    touch().InjectMove(1, 300, 100);
+    Step();
     EXPECT_EQ(stick->BaseCentre(), glm::vec2(300, 200));
     touch().InjectMove(1, 300, 250);
     Step();
-    EXPECT_EQ(axes(), glm::vec2(0.0f, 0.5f)) << "turning back answers at once";
+    EXPECT_EQ(axes(), glm::vec2(0.0f, 0.5f));
+    stick->dragBase = false;
     touch().InjectUp(1);
     Step();
     EXPECT_EQ(axes(), glm::vec2(0.0f));
