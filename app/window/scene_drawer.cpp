@@ -113,10 +113,10 @@ bool SceneDrawer::Init(std::string* error) {
     ringMesh_ = std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
 
     namespace r = eng::render;
-    coarse_[r::BuiltinMesh("Sphere").get()] = r::MakeSphere(0.5f, 12, 8);
-    coarse_[r::BuiltinMesh("Capsule").get()] = r::MakeCapsule(0.5f, 2.0f, 10, 3);
-    coarse_[r::BuiltinMesh("Cylinder").get()] = r::MakeCylinder(0.5f, 2.0f, 10);
-    coarse_[r::BuiltinMesh("Cone").get()] = r::MakeCone(0.5f, 1.0f, 10);
+    coarse_[r::BuiltinMesh("Sphere").get()] = {r::MakeSphere(0.5f, 12, 8), r::MakeSphere(0.5f, 8, 5)};
+    coarse_[r::BuiltinMesh("Capsule").get()] = {r::MakeCapsule(0.5f, 2.0f, 10, 3), r::MakeCapsule(0.5f, 2.0f, 7, 2)};
+    coarse_[r::BuiltinMesh("Cylinder").get()] = {r::MakeCylinder(0.5f, 2.0f, 10), r::MakeCylinder(0.5f, 2.0f, 7)};
+    coarse_[r::BuiltinMesh("Cone").get()] = {r::MakeCone(0.5f, 1.0f, 10), r::MakeCone(0.5f, 1.0f, 7)};
     return true;
 }
 
@@ -335,7 +335,12 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
             const float extent = 2.0f * std::max({glm::length(glm::vec3(draw.model[0])),
                                                   glm::length(glm::vec3(draw.model[1])),
                                                   glm::length(glm::vec3(draw.model[2]))});
-            if (depth > camera->nearClip && extent * focal / depth < kCoarseBelowPixels) mesh = &coarse->second;
+            const float pixels = depth > camera->nearClip ? extent * focal / depth : kCoarseBelowPixels;
+            if (pixels < kTinyBelowPixels) {
+                mesh = &coarse->second.tiny;
+            } else if (pixels < kCoarseBelowPixels) {
+                mesh = &coarse->second.coarse;
+            }
         }
         GpuMesh* gpu = Prepare(*mesh);
         eng::Color c = draw.color;

@@ -82,8 +82,10 @@ private:
     // above, kRingSegments quads; a fill draws its first share of them.
     static constexpr int kRingSegments = 128;
     static constexpr float kRingInner = 0.38f;
-    // Below this many pixels across, a round primitive is drawn coarse.
+    // Below this many pixels across, a round primitive is drawn coarse; below
+    // the second, coarser still (a soldier's head is about ten pixels).
     static constexpr float kCoarseBelowPixels = 56.0f;
+    static constexpr float kTinyBelowPixels = 20.0f;
 
     GLuint program_ = 0;
     GLuint skyProgram_ = 0;
@@ -107,7 +109,10 @@ private:
     std::shared_ptr<eng::render::Mesh> ringMesh_;
     // Coarser stand-ins for the round built-in primitives, drawn where one
     // covers few pixels: the software renderer's cost follows the vertices.
-    std::unordered_map<const eng::render::Mesh*, std::shared_ptr<const eng::render::Mesh>> coarse_;
+    struct Coarse {
+        std::shared_ptr<const eng::render::Mesh> coarse, tiny;
+    };
+    std::unordered_map<const eng::render::Mesh*, Coarse> coarse_;
     std::vector<Instance> upload_;
     std::vector<float> scratch_;
     int64_t frame_ = 0;
