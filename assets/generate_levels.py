@@ -271,7 +271,7 @@ def level(n, seed):
             ]),
         # Floating: the base appears wherever a finger goes down outside the other controls.
         obj("joystick", "Joystick", active=False, components=[rect((0, 0), (1, 1)),
-                                                              {"class": "Joystick", "radius": 110, "floating": True, "deadZone": 0.08}]),
+                                                              {"class": "Joystick", "radius": 110, "floating": True}]),
         obj("tutorial", "Tutorial", components=[rect((0, 0), (1, 1)), {"class": "TutorialFinger", "frame": "tutorialHint"}],
             children=[obj("tutorialHint", "TutorialHint", active=False,
                           components=[rect((0.5, 0.3), (0.5, 0.3), (0, 0), (520, 100)),
