@@ -30,7 +30,7 @@ EXP_MIN, EXP_MAX = 8, 240
 EXP_CURVE = [[0, 0, 0, 0], [1, 1, 2, 2]]
 # The swallow trigger hangs this far under the hole, this high, and reaches
 # this far past the plate's edge seen from any place of the hole.
-SWALLOW_DEPTH = 3.0
+SWALLOW_DEPTH = 2.2
 SWALLOW_HEIGHT = 2.0
 SWALLOW_MARGIN = 1.5
 # The rim keeps this band of plate to its edge (HoleManager::kEdgeBand), and
@@ -608,7 +608,9 @@ def level(n, seed, item_count=None, soldiers_per_side=None):
                                                      {"class": "Image", "color": "#ffe066ff", "fillMethod": "Horizontal",
                                                       "raycastTarget": False}]),
             ]),
-        obj("joystick", "Joystick", active=False, components=[rect((0, 0), (1, 0.66)), {"class": "Joystick", "radius": 120}]),
+        # Floating: the base appears wherever a finger goes down outside the other controls.
+        obj("joystick", "Joystick", active=False, components=[rect((0, 0), (1, 1)),
+                                                              {"class": "Joystick", "radius": 110, "floating": True}]),
         obj("tutorial", "Tutorial", components=[rect((0, 0), (1, 1)), {"class": "TutorialFinger", "frame": "tutorialHint"}],
             children=[obj("tutorialHint", "TutorialHint", active=False,
                           components=[rect((0.5, 0.3), (0.5, 0.3), (0, 0), (520, 100)),

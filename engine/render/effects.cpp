@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/text/number_text.h"
 
 #include <glm/gtc/constants.hpp>
@@ -53,6 +54,7 @@ void ParticleEffect::Describe(FieldVisitor& v) {
 }
 
 void ParticleEffect::OnCreated() {
+    GetWorld().GetModule<DrawRegistry>().Add(*this);
     if (playOnCreate) Play();
 }
 

@@ -461,8 +461,11 @@ struct PlayerBot::State {
             Problem(fmt::format("{} items were swallowed but {} wait as collected soldiers", level.swallowed, children));
         for (const TrackedItem& t : items) {
             CollectableItem* item = t.item.Get();
-            if (t.counted && (!item || !item->Collected()))
-                Problem(fmt::format("item '{}' fell through the opening and was not collected", t.name));
+            if (!t.counted || (item && item->Collected())) continue;
+            // One that had only just dropped in when the drawing phase cleared the
+            // uncollected items away was still on its way down, not lost.
+            if (!item && t.belowSince >= 0.0 && Now() - t.belowSince < kCatchSeconds) continue;
+            Problem(fmt::format("item '{}' fell through the opening and was not collected", t.name));
         }
     }
 

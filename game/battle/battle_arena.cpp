@@ -14,6 +14,7 @@
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
 #include "game/soldiers/soldier_finder.h"
+#include "game/upgrades/player_money.h"
 #include "game/upgrades/upgrade_resetter.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
@@ -108,19 +109,32 @@ void BattleArena::ObserveBattleEnd() {
             outcome();
         }));
     };
-    watch(playerSoldiers, [game, phases] {
+    watch(playerSoldiers, [this, game, phases] {
         game->LoseGame();
         phases->SetPhase(Phase::AttackEnded);
         // What the lost battle earned is kept at once, as a win's reset keeps
         // it: quitting on the result screen loses nothing. The retry's load
         // writes the same values again.
         toolbox::RequireEventBus().Raise(SaveEvent());
+        SaveLateEarnings();
     });
-    watch(enemySoldiers, [game, phases] {
+    watch(enemySoldiers, [this, game, phases] {
         game->WinGame();
         phases->SetPhase(Phase::AttackEnded);
         toolbox::ServiceLocator::RequireService<UpgradeResetter>()->ResetAllUpgrades();
+        SaveLateEarnings();
     });
+}
+
+// An attack under way at the end still lands, and an enemy it kills then
+// still pays its bounty: each such coin is saved too, so the save always
+// holds what the result screen shows.
+void BattleArena::SaveLateEarnings() {
+    auto money = toolbox::ServiceLocator::GetService<PlayerMoney>();
+    if (!money) return;
+    eng::AddTo(money->ObserveMoney().Skip(1).Subscribe(
+                   [](const int&) { toolbox::RequireEventBus().Raise(SaveEvent()); }),
+               this);
 }
 
 }  // namespace game

@@ -40,6 +40,7 @@ class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponen
     void FillSoldierLists();
     void File(const eng::Handle<Soldier>& soldier);
     void ObserveBattleEnd();
+    void SaveLateEarnings();
 
     std::shared_ptr<GamePhaseManager> gamePhaseManager;
     // This attack's end, shared by its two watches; null before the attack.
