@@ -17,6 +17,10 @@ namespace app::window {
 
 namespace {
 
+// Lit per vertex: a directional light, a sky/ground ambient and a light
+// distance fog towards the clear colour. The software renderer's cost per
+// triangle and per pixel follows what is interpolated, and the diffuse and
+// ambient terms are smooth enough that the vertices carry them unseen.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,42 +31,31 @@ layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in float iUnlit;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out float vUnlit;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vWorld = world.xyz;
-    vColor = iColor;
-    vUnlit = iUnlit;
-    gl_Position = uViewProj * world;
-})";
-
-// A directional light, a sky/ground ambient and a light distance fog towards
-// the clear colour.
-const char* kFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in float vUnlit;
 uniform vec3 uLightDir;
 uniform vec3 uCamera;
 uniform vec3 uSky;
-out vec4 outColor;
+out vec4 vColor;
 void main() {
-    if (vUnlit > 0.5) { outColor = vColor; return; }
-    vec3 n = normalize(vNormal);
+    vec4 world = iModel0 * aPos.x + iModel1 * aPos.y + iModel2 * aPos.z + iModel3;
+    gl_Position = uViewProj * world;
+    // The inverse transpose up to a factor: the columns' cross products
+    // (the factor's sign is the determinant's, kept for mirrored models).
+    vec3 a = iModel0.xyz, b = iModel1.xyz, c = iModel2.xyz;
+    vec3 bc = cross(b, c);
+    vec3 n = normalize((bc * aNormal.x + cross(c, a) * aNormal.y + cross(a, b) * aNormal.z) * (dot(a, bc) < 0.0 ? -1.0 : 1.0));
     float diffuse = max(dot(n, -uLightDir), 0.0);
     float hemi = n.y * 0.5 + 0.5;
     vec3 ambient = mix(vec3(0.32, 0.30, 0.34), vec3(0.50, 0.54, 0.60), hemi);
-    vec3 lit = vColor.rgb * (ambient + vec3(0.62, 0.60, 0.56) * diffuse);
-    float distance = length(vWorld - uCamera);
+    vec3 lit = iColor.rgb * (ambient + vec3(0.62, 0.60, 0.56) * diffuse);
+    float distance = length(world.xyz - uCamera);
     float fog = 1.0 - exp(-max(distance - 35.0, 0.0) * 0.015);
-    outColor = vec4(mix(min(lit, vec3(1.0)), uSky, fog), vColor.a);
+    vColor = iUnlit > 0.5 ? iColor : vec4(mix(min(lit, vec3(1.0)), uSky, fog), iColor.a);
 })";
+
+const char* kFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; })";
 
 // The sky: a full-screen triangle shaded from the horizon colour at the
 // bottom to a deeper blue at the top.
@@ -240,6 +233,8 @@ void SceneDrawer::DrawBatches(std::vector<Item>& items) {
                               reinterpret_cast<void*>(base + offsetof(Instance, unlit)));
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(end - start));
         ++stats_.batches;
+        stats_.vertices += (long long)(gpu.vertexCount * (end - start));
+        stats_.triangles += (long long)(gpu.indexCount / 3) * (long long)(end - start);
         start = end;
     }
     glBindVertexArray(0);

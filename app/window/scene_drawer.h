@@ -28,6 +28,8 @@ struct SceneStats {
     int objects = 0;  // instances drawn
     int batches = 0;  // draw calls
     int uploads = 0;  // mesh uploads (full or partial) this frame
+    long long vertices = 0;   // vertices the driver transforms (instances x mesh vertices)
+    long long triangles = 0;  // triangles submitted
     double prepareMs = 0.0;  // our own work before the draw calls: batching, sorting
 };
 

@@ -270,17 +270,25 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     auto step = std::chrono::steady_clock::now();
     const eng::render::DrawList scene = eng::render::CollectDrawList(world);
     if (timing) timing->collect = MsSince(step);
+    step = std::chrono::steady_clock::now();
     scene_.Draw(world, scene, width_, height_);
-    if (timing) timing->scene = scene_.Stats().prepareMs;
+    if (timing) {
+        timing->scene = scene_.Stats().prepareMs;
+        timing->sceneGl = MsSince(step) - timing->scene;
+    }
     imgui_.BeginFrame(width_, height_, dt);
     step = std::chrono::steady_clock::now();
     ui_->Draw(world, scene, imgui_.DrawList(), width_, height_);
     if (timing) timing->ui = MsSince(step);
+    step = std::chrono::steady_clock::now();
     imgui_.EndFrame(width_, height_);
     if (multisampled) multisample_.ResolveInto(target_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (timing) {
+        timing->uiGl = MsSince(step);
+        step = std::chrono::steady_clock::now();
         glFinish();
+        timing->finish = MsSince(step);
         timing->render = MsSince(started);
     }
 }
@@ -332,7 +340,7 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
             std::cerr << "holearmy: cannot write the profile " << options.profile << "\n";
             return 1;
         }
-        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms\n", profile);
+        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms,scene_gl_ms,ui_gl_ms,finish_ms,objects,batches,vertices,triangles\n", profile);
     }
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -356,9 +364,11 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         timing.present = MsSince(step);
         renderTicks += SDL_GetPerformanceCounter() - renderStart;
         if (profile)
-            std::fprintf(profile, "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", timing.frame, timing.world,
-                         timing.collect, timing.scene, timing.ui, timing.render, timing.present, timing.Own(),
-                         timing.world + timing.render + timing.present);
+            std::fprintf(profile, "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%lld,%lld\n",
+                         timing.frame, timing.world, timing.collect, timing.scene, timing.ui, timing.render,
+                         timing.present, timing.Own(), timing.world + timing.render + timing.present, timing.sceneGl,
+                         timing.uiGl, timing.finish, host.Stats().objects,
+                         host.Stats().batches, host.Stats().vertices, host.Stats().triangles);
         ++frames;
         if (options.frames > 0 && frames >= options.frames) break;
     }

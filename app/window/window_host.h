@@ -55,6 +55,12 @@ struct FrameTiming {
     double scene = 0.0;    // SceneDrawer's own preparation
     double ui = 0.0;       // UiDrawer building the 2D lists
     double render = 0.0;   // all of Render, GL included, to glFinish
+    // Parts of the driver's share: the scene's GL calls, the UI's (with
+    // ImGui's own vertex building), and the wait in glFinish for the
+    // rasteriser threads.
+    double sceneGl = 0.0;
+    double uiGl = 0.0;
+    double finish = 0.0;
     double present = 0.0;  // the blit and swap
     double Own() const { return world + collect + scene + ui; }
 };
