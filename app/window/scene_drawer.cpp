@@ -9,9 +9,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <map>
 
 namespace app::window {
 
@@ -75,6 +77,41 @@ void main() {
     outColor = vec4(mix(uHorizon, top, smoothstep(0.25, 1.0, t)), 1.0);
 })";
 
+// The same mesh with vertices that repeat a position and normal (a UV
+// sphere's seam and poles) merged: the driver shades each vertex it is given.
+std::shared_ptr<const eng::render::Mesh> Welded(const std::shared_ptr<eng::render::Mesh>& mesh) {
+    std::map<std::array<float, 6>, uint32_t> seen;
+    std::vector<glm::vec3> positions, normals;
+    std::vector<uint32_t> remap(mesh->Positions().size());
+    for (std::size_t i = 0; i < remap.size(); ++i) {
+        const glm::vec3 p = mesh->Positions()[i], n = mesh->Normals()[i];
+        auto [it, added] = seen.try_emplace({p.x, p.y, p.z, n.x, n.y, n.z}, uint32_t(positions.size()));
+        if (added) {
+            positions.push_back(p);
+            normals.push_back(n);
+        }
+        remap[i] = it->second;
+    }
+    std::vector<uint32_t> indices;
+    for (uint32_t i : mesh->Indices()) indices.push_back(remap[i]);
+    return std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
+}
+
+// The top face of the built-in cylinder (radius 0.5 at y = 1), facing up.
+std::shared_ptr<const eng::render::Mesh> MakeDisc(int segments) {
+    std::vector<glm::vec3> positions{{0.0f, 1.0f, 0.0f}};
+    for (int i = 0; i < segments; ++i) {
+        const float angle = 6.28318530718f * float(i) / float(segments);
+        positions.emplace_back(0.5f * std::cos(angle), 1.0f, 0.5f * std::sin(angle));
+    }
+    std::vector<glm::vec3> normals(positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
+    std::vector<uint32_t> indices;
+    // Counter-clockwise seen from above (+y), as the primitives' faces are from outside.
+    for (uint32_t i = 0; i < uint32_t(segments); ++i)
+        indices.insert(indices.end(), {0u, 1u + (i + 1) % uint32_t(segments), 1u + i});
+    return std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
+}
+
 }  // namespace
 
 bool SceneDrawer::Init(std::string* error) {
@@ -106,10 +143,25 @@ bool SceneDrawer::Init(std::string* error) {
     ringMesh_ = std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
 
     namespace r = eng::render;
-    coarse_[r::BuiltinMesh("Sphere").get()] = {r::MakeSphere(0.5f, 12, 8), r::MakeSphere(0.5f, 8, 5)};
-    coarse_[r::BuiltinMesh("Capsule").get()] = {r::MakeCapsule(0.5f, 2.0f, 10, 3), r::MakeCapsule(0.5f, 2.0f, 7, 2)};
-    coarse_[r::BuiltinMesh("Cylinder").get()] = {r::MakeCylinder(0.5f, 2.0f, 10), r::MakeCylinder(0.5f, 2.0f, 7)};
-    coarse_[r::BuiltinMesh("Cone").get()] = {r::MakeCone(0.5f, 1.0f, 10), r::MakeCone(0.5f, 1.0f, 7)};
+    // A polygon of n sides strays from its circle by r (1 - cos(pi / n)).
+    const auto good = [](int segments) {
+        return std::min(kStandInRadiusPixels, kOutlineErrorPixels / (1.0f - std::cos(3.14159265f / float(segments))));
+    };
+    const int steps[] = {4, 6, 8, 12};
+    Round sphere{true, {}}, capsule, cylinder, cone;
+    for (int n : steps) {
+        sphere.standIns.push_back({Welded(r::MakeSphere(0.5f, n, n / 2 + 1)), good(n)});
+        capsule.standIns.push_back({Welded(r::MakeCapsule(0.5f, 2.0f, n, n < 6 ? 1 : std::max(2, n / 4))), good(n)});
+        cylinder.standIns.push_back({Welded(r::MakeCylinder(0.5f, 2.0f, n)), good(n)});
+        cone.standIns.push_back({Welded(r::MakeCone(0.5f, 1.0f, n)), good(n)});
+        shadowDiscs_.push_back({MakeDisc(n), good(n)});
+    }
+    shadowDisc_ = MakeDisc(24);
+    cylinder_ = r::BuiltinMesh("Cylinder").get();
+    round_[r::BuiltinMesh("Sphere").get()] = std::move(sphere);
+    round_[r::BuiltinMesh("Capsule").get()] = std::move(capsule);
+    round_[cylinder_] = std::move(cylinder);
+    round_[r::BuiltinMesh("Cone").get()] = std::move(cone);
     return true;
 }
 
@@ -117,7 +169,9 @@ void SceneDrawer::Shutdown() {
     for (auto& [key, gpu] : meshes_) Release(gpu);
     meshes_.clear();
     ringMesh_.reset();
-    coarse_.clear();
+    round_.clear();
+    shadowDiscs_.clear();
+    shadowDisc_.reset();
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
     if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -325,17 +379,21 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
         const glm::vec3 position(draw.model[3]);
         const float depth = glm::dot(position - eye, forward);
         const std::shared_ptr<const eng::render::Mesh>* mesh = &draw.mesh;
-        if (auto coarse = coarse_.find(draw.mesh.get()); coarse != coarse_.end()) {
-            // The primitives span at most 2 units; the longest axis of the model decides.
-            const float extent = 2.0f * std::max({glm::length(glm::vec3(draw.model[0])),
-                                                  glm::length(glm::vec3(draw.model[1])),
-                                                  glm::length(glm::vec3(draw.model[2]))});
-            const float pixels = depth > camera->nearClip ? extent * focal / depth : kCoarseBelowPixels;
-            if (pixels < kTinyBelowPixels) {
-                mesh = &coarse->second.tiny;
-            } else if (pixels < kCoarseBelowPixels) {
-                mesh = &coarse->second.coarse;
-            }
+        if (auto round = round_.find(draw.mesh.get()); round != round_.end() && depth > camera->nearClip) {
+            // The primitives are one unit across; the round axes' scale decides.
+            const float x = glm::length(glm::vec3(draw.model[0]));
+            const float z = glm::length(glm::vec3(draw.model[2]));
+            float across = std::max(x, z);
+            if (round->second.sphere) across = std::max(across, glm::length(glm::vec3(draw.model[1])));
+            const float radius = 0.5f * across * focal / depth;
+            const std::vector<StandIn>& standIns =
+                draw.shadow && draw.mesh.get() == cylinder_ ? shadowDiscs_ : round->second.standIns;
+            if (&standIns == &shadowDiscs_) mesh = &shadowDisc_;
+            for (const StandIn& standIn : standIns)
+                if (radius <= standIn.maxRadiusPixels) {
+                    mesh = &standIn.mesh;
+                    break;
+                }
         }
         GpuMesh* gpu = Prepare(*mesh);
         eng::Color c = draw.color;

@@ -84,10 +84,15 @@ private:
     // above, kRingSegments quads; a fill draws its first share of them.
     static constexpr int kRingSegments = 128;
     static constexpr float kRingInner = 0.38f;
-    // Below this many pixels across, a round primitive is drawn coarse; below
-    // the second, coarser still (a soldier's head is about ten pixels).
-    static constexpr float kCoarseBelowPixels = 56.0f;
-    static constexpr float kTinyBelowPixels = 20.0f;
+    // A round built-in primitive is drawn with the fewest segments round
+    // that keep its outline within this many pixels of a true circle at its
+    // size on screen (a soldier's head, about twelve pixels across, needs 6).
+    // The software renderer pays for every triangle it sets up, even one
+    // smaller than a pixel, so this is where most of a battle's drawing goes.
+    static constexpr float kOutlineErrorPixels = 1.0f;
+    // Larger ones keep the primitive itself: there the eye follows the
+    // shading across the faces too.
+    static constexpr float kStandInRadiusPixels = 15.0f;
 
     GLuint program_ = 0;
     GLuint skyProgram_ = 0;
@@ -111,10 +116,20 @@ private:
     std::shared_ptr<eng::render::Mesh> ringMesh_;
     // Coarser stand-ins for the round built-in primitives, drawn where one
     // covers few pixels: the software renderer's cost follows the vertices.
-    struct Coarse {
-        std::shared_ptr<const eng::render::Mesh> coarse, tiny;
+    struct StandIn {
+        std::shared_ptr<const eng::render::Mesh> mesh;
+        float maxRadiusPixels;  // the largest on-screen radius it is good for
     };
-    std::unordered_map<const eng::render::Mesh*, Coarse> coarse_;
+    struct Round {
+        bool sphere = false;            // round about every axis; else about its y axis only
+        std::vector<StandIn> standIns;  // coarsest first; past the last, the primitive itself
+    };
+    const eng::render::Mesh* cylinder_ = nullptr;
+    std::unordered_map<const eng::render::Mesh*, Round> round_;
+    // A shadow blob made of a flattened cylinder is seen only by its top
+    // face: a disc, as round as the blob is large.
+    std::vector<StandIn> shadowDiscs_;
+    std::shared_ptr<const eng::render::Mesh> shadowDisc_;  // for blobs larger than every stand-in
     std::vector<Instance> upload_;
     std::vector<float> scratch_;
     int64_t frame_ = 0;
