@@ -6,7 +6,9 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace app::window {
 
@@ -84,6 +86,31 @@ bool ImGuiLayer::Init(std::string* error, std::string* warning) {
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(fontTexture_)));
     io.Fonts->ClearTexData();
 
+    // The disc: 4 x 4 samples a texel, a clear texel round the edge so that
+    // filtering never reaches past it.
+    constexpr int kDisc = 64;
+    std::vector<unsigned char> disc(std::size_t(kDisc * kDisc * 4), 255);
+    for (int y = 0; y < kDisc; ++y)
+        for (int x = 0; x < kDisc; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float dx = (float(x) + (float(sx) + 0.5f) / 4.0f) - kDisc * 0.5f;
+                    const float dy = (float(y) + (float(sy) + 0.5f) / 4.0f) - kDisc * 0.5f;
+                    inside += dx * dx + dy * dy <= (kDisc * 0.5f - 1.0f) * (kDisc * 0.5f - 1.0f);
+                }
+            disc[std::size_t((y * kDisc + x) * 4 + 3)] = static_cast<unsigned char>(inside * 255 / 16);
+        }
+    glGenTextures(1, &discTexture_);
+    glBindTexture(GL_TEXTURE_2D, discTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kDisc, kDisc, 0, GL_RGBA, GL_UNSIGNED_BYTE, disc.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     program_ = MakeProgram(kVertex, kFragment, error);
     if (!program_) return false;
     projectionLoc_ = glGetUniformLocation(program_, "uProjection");
@@ -112,6 +139,8 @@ void ImGuiLayer::Shutdown() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    if (discTexture_) glDeleteTextures(1, &discTexture_);
+    discTexture_ = 0;
     if (program_) glDeleteProgram(program_);
     vao_ = vbo_ = ibo_ = fontTexture_ = program_ = 0;
     if (context_) ImGui::DestroyContext(context_);
@@ -129,9 +158,12 @@ void ImGuiLayer::BeginFrame(int width, int height, float dt) {
 
 ImDrawList& ImGuiLayer::DrawList() { return *ImGui::GetBackgroundDrawList(); }
 
+void* ImGuiLayer::Disc() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(discTexture_)); }
+
 void ImGuiLayer::EndFrame(int framebufferWidth, int framebufferHeight) {
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
+    triangles_ = data ? data->TotalIdxCount / 3 : 0;
     if (!data || data->CmdListsCount == 0) return;
 
     glEnable(GL_BLEND);

@@ -30,6 +30,16 @@ public:
     // Renders what was drawn since BeginFrame into the bound framebuffer.
     void EndFrame(int framebufferWidth, int framebufferHeight);
 
+    // A white disc (alpha is its coverage, mipmapped so that it stays
+    // smooth when drawn a few pixels across): a round dot in two triangles.
+    void* Disc() const;
+    // The disc leaves a clear texel round its edge: a square of half-width
+    // r * kDiscMargin draws a disc of radius r.
+    static constexpr float kDiscMargin = 32.0f / 31.0f;
+
+    // Triangles the last EndFrame drew.
+    int Triangles() const { return triangles_; }
+
     ImFont* Regular() const { return regular_; }
     ImFont* Bold() const { return bold_; }
     // The pixel size the fonts were rasterised at.
@@ -40,11 +50,13 @@ private:
     ImFont* regular_ = nullptr;
     ImFont* bold_ = nullptr;
     float baseSize_ = 48.0f;
+    int triangles_ = 0;
     GLuint program_ = 0;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     GLuint ibo_ = 0;
     GLuint fontTexture_ = 0;
+    GLuint discTexture_ = 0;
     GLint projectionLoc_ = -1;
     GLint textureLoc_ = -1;
 };

@@ -292,9 +292,16 @@ void UiDrawer::DrawParticles(eng::World& world, const eng::render::DrawList& sce
             core.r += (1.0f - core.r) * 0.6f;
             core.g += (1.0f - core.g) * 0.6f;
             core.b += (1.0f - core.b) * 0.6f;
-            list.AddCircleFilled(at, radius * 1.3f, IM_COL32(0, 0, 0, int(80 * alpha * effect.color.a)), 12);
-            list.AddCircleFilled(at, radius, ToU32(effect.color, alpha), 12);
-            list.AddCircleFilled(at, radius * 0.45f, ToU32(core, alpha), 8);
+            // Textured quads: a battle's bursts are hundreds of dots, and the software
+            // renderer pays for each triangle a round polygon would take.
+            const auto dot = [&](float r, ImU32 colour) {
+                r *= ImGuiLayer::kDiscMargin;
+                list.AddImage(imgui_.Disc(), ImVec2(at.x - r, at.y - r), ImVec2(at.x + r, at.y + r), ImVec2(0, 0),
+                              ImVec2(1, 1), colour);
+            };
+            dot(radius * 1.3f, IM_COL32(0, 0, 0, int(80 * alpha * effect.color.a)));
+            dot(radius, ToU32(effect.color, alpha));
+            dot(radius * 0.45f, ToU32(core, alpha));
         }
     }
 }

@@ -340,7 +340,7 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
             std::cerr << "holearmy: cannot write the profile " << options.profile << "\n";
             return 1;
         }
-        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms,scene_gl_ms,ui_gl_ms,finish_ms,objects,batches,vertices,triangles\n", profile);
+        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms,scene_gl_ms,ui_gl_ms,finish_ms,objects,batches,vertices,triangles,ui_triangles\n", profile);
     }
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -364,11 +364,11 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         timing.present = MsSince(step);
         renderTicks += SDL_GetPerformanceCounter() - renderStart;
         if (profile)
-            std::fprintf(profile, "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%lld,%lld\n",
+            std::fprintf(profile, "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%lld,%lld,%d\n",
                          timing.frame, timing.world, timing.collect, timing.scene, timing.ui, timing.render,
                          timing.present, timing.Own(), timing.world + timing.render + timing.present, timing.sceneGl,
                          timing.uiGl, timing.finish, host.Stats().objects,
-                         host.Stats().batches, host.Stats().vertices, host.Stats().triangles);
+                         host.Stats().batches, host.Stats().vertices, host.Stats().triangles, host.UiTriangles());
         ++frames;
         if (options.frames > 0 && frames >= options.frames) break;
     }

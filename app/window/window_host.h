@@ -125,6 +125,7 @@ public:
     Pixels ReadPixels() const;
 
     const SceneStats& Stats() const { return scene_.Stats(); }
+    int UiTriangles() const { return imgui_.Triangles(); }
 
     // Mouse button b is finger kMouseFingerBase + b; touches take the
     // lowest free ids from 0.
