@@ -222,8 +222,9 @@ void SceneDrawer::Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full,
 SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh) {
     auto [it, inserted] = meshes_.try_emplace(mesh.get());
     GpuMesh& gpu = it->second;
-    // Same address but another mesh: the old one died and memory was reused.
-    if (!inserted && gpu.source.lock() != mesh) {
+    // Same address but another mesh: the old one died and memory was reused
+    // (compared by owner, which takes no reference count).
+    if (!inserted && (gpu.source.owner_before(mesh) || mesh.owner_before(gpu.source))) {
         Release(gpu);
         gpu = GpuMesh{};
         inserted = true;

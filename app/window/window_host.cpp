@@ -268,7 +268,8 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     }
     (multisampled ? multisample_ : target_).Bind();
     auto step = std::chrono::steady_clock::now();
-    const eng::render::DrawList scene = eng::render::CollectDrawList(world);
+    eng::render::CollectDrawList(world, drawList_);
+    const eng::render::DrawList& scene = drawList_;
     if (timing) timing->collect = MsSince(step);
     step = std::chrono::steady_clock::now();
     scene_.Draw(world, scene, width_, height_);

@@ -9,6 +9,7 @@
 #include "app/window/gl_util.h"
 #include "app/window/scene_drawer.h"
 #include "app/window/ui_drawer.h"
+#include "engine/render/draw_list.h"
 
 #include <cstdint>
 #include <map>
@@ -144,6 +145,7 @@ private:
     RenderTarget target_;       // what is shown and read back
     RenderTarget multisample_;  // drawn into first when samples > 1
     SceneDrawer scene_;
+    eng::render::DrawList drawList_;  // reused from frame to frame
     ImGuiLayer imgui_;
     std::unique_ptr<UiDrawer> ui_;
     uint32_t mouseButtons_ = 0;

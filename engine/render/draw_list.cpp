@@ -9,18 +9,33 @@
 
 namespace eng::render {
 
-void DrawRegistry::Add(Renderer& renderer) { renderers_.emplace_back(&renderer); }
+void DrawRegistry::Add(Renderer& renderer) { renderers_.push_back({Handle<Renderer>(&renderer), {}}); }
 void DrawRegistry::Add(ParticleEffect& effect) { effects_.emplace_back(&effect); }
+
+const MeshFilter* DrawRegistry::Filter(RendererEntry& entry, Renderer& renderer) {
+    if (const MeshFilter* filter = entry.filter.Get()) return filter;
+    MeshFilter* found = renderer.Object().GetComponent<MeshFilter>();
+    entry.filter = Handle<MeshFilter>(found);
+    return found;
+}
 
 DrawList CollectDrawList(World& world) {
     DrawList out;
+    CollectDrawList(world, out);
+    return out;
+}
+
+void CollectDrawList(World& world, DrawList& out) {
+    out.meshes.clear();
+    out.particles.clear();
+    out.popups.clear();
     auto& registry = world.GetModule<DrawRegistry>();
-    registry.ForEachRenderer([&](Renderer& renderer) {
+    out.meshes.reserve(registry.RendererCount());
+    registry.ForEachRenderer([&](Renderer& renderer, const MeshFilter* filter) {
         Renderer* r = &renderer;
         if (!r->IsVisible()) return;
         const Material* material = r->CurrentMaterial();
         const bool progress = material && material->HasFloat(kProgressProperty);
-        const MeshFilter* filter = r->Object().GetComponent<MeshFilter>();
         if (!progress && (!filter || !filter->CurrentMeshShared())) return;
         DrawItem item;
         item.objectId = r->Object().Id();
@@ -34,7 +49,7 @@ DrawList CollectDrawList(World& world) {
         item.flash = r->Object().Layer() == kFlashLayer;
         item.shadow = r->Object().Layer() == kShadowLayer;
         item.color = item.flash ? Color::White() : r->GetColor();
-        out.meshes.push_back(item);
+        out.meshes.push_back(std::move(item));
     });
     registry.ForEachEffect([&](ParticleEffect& effect) {
         ParticleEffect* e = &effect;
@@ -50,9 +65,10 @@ DrawList CollectDrawList(World& world) {
     }
     // The registry holds creation order, components and objects mixed; the window wants object order.
     const auto byId = [](const auto& a, const auto& b) { return a.objectId < b.objectId; };
-    std::stable_sort(out.meshes.begin(), out.meshes.end(), byId);
-    std::stable_sort(out.particles.begin(), out.particles.end(), byId);
-    return out;
+    if (!std::is_sorted(out.meshes.begin(), out.meshes.end(), byId))
+        std::stable_sort(out.meshes.begin(), out.meshes.end(), byId);
+    if (!std::is_sorted(out.particles.begin(), out.particles.end(), byId))
+        std::stable_sort(out.particles.begin(), out.particles.end(), byId);
 }
 
 }  // namespace eng::render

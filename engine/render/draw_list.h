@@ -60,6 +60,7 @@ struct DrawList {
 };
 
 class Renderer;
+class MeshFilter;
 class ParticleEffect;
 
 // Every renderer and particle effect of a world that has been created, so
@@ -68,26 +69,47 @@ class DrawRegistry {
 public:
     void Add(Renderer& renderer);
     void Add(ParticleEffect& effect);
-    // The live ones (destroyed ones are dropped as they are met).
+    std::size_t RendererCount() const { return renderers_.size(); }
+    // The live renderers, each with its object's MeshFilter (null when it has
+    // none), in the order they were added; destroyed ones are dropped as they
+    // are met.
     template <typename Fn>
-    void ForEachRenderer(Fn&& fn) { Walk(renderers_, fn); }
+    void ForEachRenderer(Fn&& fn) {
+        std::size_t kept = 0;
+        const std::size_t n = renderers_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            RendererEntry& entry = renderers_[i];
+            Renderer* r = entry.renderer.Get();
+            if (!r) continue;
+            if (kept != i) renderers_[kept] = std::move(entry);
+            RendererEntry& live = renderers_[kept++];
+            fn(*r, Filter(live, *r));
+        }
+        renderers_.resize(kept);
+    }
     template <typename Fn>
-    void ForEachEffect(Fn&& fn) { Walk(effects_, fn); }
+    void ForEachEffect(Fn&& fn) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < effects_.size(); ++i) {
+            ParticleEffect* e = effects_[i].Get();
+            if (!e) continue;
+            if (kept != i) effects_[kept] = effects_[i];
+            ++kept;
+            fn(*e);
+        }
+        effects_.resize(kept);
+    }
 
 private:
-    template <typename T, typename Fn>
-    static void Walk(std::vector<Handle<T>>& list, Fn& fn) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            T* t = list[i].Get();
-            if (!t) continue;
-            if (kept != i) list[kept] = list[i];
-            ++kept;
-            fn(*t);
-        }
-        list.resize(kept);
-    }
-    std::vector<Handle<Renderer>> renderers_;
+    struct RendererEntry {
+        Handle<Renderer> renderer;
+        // Found on first use and looked up again only once it is gone: a
+        // battle's few thousand parts each searched their object's components.
+        Handle<MeshFilter> filter;
+    };
+    static const MeshFilter* Filter(RendererEntry& entry, Renderer& renderer);
+
+    std::vector<RendererEntry> renderers_;
     std::vector<Handle<ParticleEffect>> effects_;
 };
 
@@ -95,5 +117,7 @@ private:
 // material has a "_Progress" float, playing
 // particle effects, and live popups.
 DrawList CollectDrawList(World& world);
+// The same into `out`, whose storage is reused from frame to frame.
+void CollectDrawList(World& world, DrawList& out);
 
 }  // namespace eng::render

@@ -164,6 +164,28 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     EXPECT_FALSE(later.meshes[0].hasProgress);
     EXPECT_TRUE(later.meshes[3].shadow);
     EXPECT_EQ(later.meshes[3].color.a, 0.5f);
+
+    // A mesh filter given to a renderer that had none, and one taken away and
+    // replaced by another: each list shows the mesh the object has now.
+    SceneObject* flash = world().FindObjectByName("Flash");
+    world().Destroy(flash->GetComponent<MeshFilter>());
+    SceneObject* bare = world().FindObjectByName("NoMesh");
+    bare->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Sphere"));
+    Step();
+    const auto meshOf = [&](const DrawList& list, SceneObject* o) -> std::shared_ptr<const Mesh> {
+        for (const DrawItem& item : list.meshes)
+            if (item.objectId == o->Id()) return item.mesh;
+        return nullptr;
+    };
+    DrawList reused;
+    CollectDrawList(world(), reused);
+    EXPECT_EQ(meshOf(reused, flash), nullptr) << "its filter is gone";
+    EXPECT_EQ(meshOf(reused, bare), BuiltinMesh("Sphere"));
+    flash->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Capsule"));
+    Step();
+    CollectDrawList(world(), reused);
+    EXPECT_EQ(meshOf(reused, flash), BuiltinMesh("Capsule"));
+    EXPECT_EQ(reused.meshes.size(), later.meshes.size() + 1) << "the list starts afresh each time";
 }
 
 TEST_F(RenderRendererTest, GroundPlateMeshFeedsItsMeshFilterAndMovesInWorldSpace) {
