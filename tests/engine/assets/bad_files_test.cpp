@@ -4,8 +4,8 @@
 #include "engine/assets/template.h"
 #include "engine/core/world.h"
 #include "tests/engine/assets/assets_fixture.h"
+#include "tests/support/temp_dir.h"
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,15 +29,11 @@ struct BadCase {
 // Each case gets a fresh context and its own folder of files.
 class AssetBadFiles : public AssetsTest {
 protected:
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        AssetsTest::TearDown();
-    }
+    void TearDown() override { AssetsTest::TearDown(); }
 
     void Prepare(const BadCase& c) {
         std::error_code ec;
-        fs::remove_all(root, ec);
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path(), ec);
         for (const auto& [path, text] : c.files) {
             fs::create_directories((root / path).parent_path());
             std::ofstream(root / path) << text;
@@ -55,7 +51,8 @@ protected:
         return text;
     }
 
-    fs::path root = fs::temp_directory_path() / ("engine_assets_bad_" + std::to_string(::getpid()));
+    eng::test::TempDir dir{"engine-assets-bad"};
+    fs::path root = dir.Path();
 };
 
 const char* kMover = R"({"objects": [{"id": "a", "components": [{"class": "Mover", %s}]},
