@@ -480,7 +480,8 @@ namespace {
 bool AllRegistered(SceneObject& object, std::string& missing) {
     for (const auto& c : object.AllComponents()) {
         if (!c->IsDestroyed() && c->ClassName().empty()) {
-            missing = text::ShortTypeName(text::FullTypeName(typeid(*c)));
+            const Component& component = *c;
+            missing = text::ShortTypeName(text::FullTypeName(typeid(component)));
             return false;
         }
     }
