@@ -25,8 +25,9 @@ const FieldEntry* FieldVisitor::Find(std::string_view name) const {
 namespace fields_detail {
 
 const FieldType& Primitive(FieldKind kind) {
-    // One instance per kind, so type identity is address identity.
-    static const FieldType types[] = {
+    // One instance per kind, so type identity is address identity; never
+    // destroyed (see Make in fields.h).
+    static const FieldType* const types = new FieldType[]{
         FieldType(FieldKind::Int),  FieldType(FieldKind::UInt32), FieldType(FieldKind::Int64),
         FieldType(FieldKind::Float), FieldType(FieldKind::Double),
         FieldType(FieldKind::Bool), FieldType(FieldKind::String), FieldType(FieldKind::Enum),
