@@ -194,8 +194,9 @@ class SaveFile::Database {
     std::function<void(const Rows& save, const Rows& preferences)> onRead;
 
   private:
-    // Unwritable: ours and read, but it cannot be written now (read-only
-    // file or folder). Foreign: another program's database, never touched.
+    // Unwritable: it cannot be written now (read-only file or folder); its
+    // rows were read where they could be. Foreign: another program's
+    // database, never touched.
     enum class Outcome { Open, Unwritable, Foreign, Damaged, Failed };
 
     Outcome TryOpen(std::string& reason);

@@ -4,8 +4,8 @@
 // attack) and settles each battle by striking down one side. After every
 // level, back at the menu, the counts of objects, bodies, colliders, Bullet
 // objects and the world's handlers must be the level's own, as on its first
-// visit; with the engine's bounded recorders emptied, the heap after the last
-// level is what it was after the warm-up.
+// visit; with the engine's bounded recorders emptied, the heap at the last
+// menu is what it was at that level's first menu after the warm-up.
 //
 // HA_SOAK_LEVELS sets the number of levels (12 by default, the CI's short
 // run); HA_SOAK_REPORT=1 prints a line per level.
@@ -353,7 +353,8 @@ TEST_F(Soak, LevelsWonAndLostInTurnLeaveEachLevelAsItCameAndTheHeapFlat) {
     ASSERT_TRUE(world->Boot());
     ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
     std::map<std::string, Counts> own;
-    std::size_t heapAfterWarmUp = 0, peakHeap = 0;
+    std::map<std::string, std::size_t> heapOf;
+    std::size_t peakHeap = 0;
     for (int level = 0; level <= levels; ++level) {
         Step(30);  // destroyed objects of the last level are freed, the menu is up
         const std::string scene = world->Scenes().ActiveSceneName();
@@ -367,7 +368,8 @@ TEST_F(Soak, LevelsWonAndLostInTurnLeaveEachLevelAsItCameAndTheHeapFlat) {
         }
         const std::size_t heap = HeapInUse();
         peakHeap = std::max(peakHeap, heap);
-        if (level == kWarmUp) heapAfterWarmUp = HeapWithoutRecorders();
+        // Each level's own heap, taken at its first menu after the warm-up.
+        if (level >= kWarmUp && !heapOf.count(scene)) heapOf.emplace(scene, HeapWithoutRecorders());
         if (report) {
             const RecorderSizes r = Recorders();
             std::cout << fmt::format(
@@ -380,20 +382,24 @@ TEST_F(Soak, LevelsWonAndLostInTurnLeaveEachLevelAsItCameAndTheHeapFlat) {
         if (!PlayLevel(level % 2 == 0)) break;
     }
     const std::size_t heapAtEnd = HeapInUse();
+    const std::string lastScene = world->Scenes().ActiveSceneName();
     const std::size_t heapAtEndWithoutRecorders = HeapWithoutRecorders();
+    const std::size_t heapOfLastScene = heapOf.count(lastScene) ? heapOf[lastScene] : 0;
 #ifdef HA_SOAK_ASAN
     constexpr std::size_t kSlack = 4 * 1024;  // the sanitizer counts live bytes exactly
 #else
     constexpr std::size_t kSlack = 256 * 1024;  // glibc counts the chunks its thread cache holds as in use
 #endif
-    EXPECT_LE(heapAtEndWithoutRecorders, heapAfterWarmUp + kSlack)
-        << fmt::format("without the recorders, the heap grew by {} bytes from level {} to {}",
-                       static_cast<long long>(heapAtEndWithoutRecorders) - static_cast<long long>(heapAfterWarmUp),
+    EXPECT_LE(heapAtEndWithoutRecorders, heapOfLastScene + kSlack)
+        << fmt::format("without the recorders, the heap in {} grew by {} bytes from its first menu after level {} to "
+                       "level {}",
+                       lastScene,
+                       static_cast<long long>(heapAtEndWithoutRecorders) - static_cast<long long>(heapOfLastScene),
                        kWarmUp, levels);
     if (report)
-        std::cout << fmt::format("heap at the end {:.2f} MB (peak {:.2f} MB); without the recorders {:.3f} MB after "
-                                 "level {}, {:.3f} MB at the end\n",
-                                 heapAtEnd / 1048576.0, peakHeap / 1048576.0, heapAfterWarmUp / 1048576.0, kWarmUp,
+        std::cout << fmt::format("heap at the end {:.2f} MB (peak {:.2f} MB); without the recorders in {} {:.3f} MB "
+                                 "after the warm-up, {:.3f} MB at the end\n",
+                                 heapAtEnd / 1048576.0, peakHeap / 1048576.0, lastScene, heapOfLastScene / 1048576.0,
                                  heapAtEndWithoutRecorders / 1048576.0);
     eng::log::RemoveListener(listener);
     eng::log::SetConsoleEnabled(true);
