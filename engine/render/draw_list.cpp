@@ -9,8 +9,8 @@
 
 namespace eng::render {
 
-void DrawRegistry::Add(Renderer& renderer) { renderers_.push_back({Handle<Renderer>(&renderer), {}}); }
-void DrawRegistry::Add(ParticleEffect& effect) { effects_.emplace_back(&effect); }
+void DrawRegistry::Add(Renderer& renderer) { Append(renderers_, renderer); }
+void DrawRegistry::Add(ParticleEffect& effect) { Append(effects_, effect); }
 
 const MeshFilter* DrawRegistry::Filter(RendererEntry& entry, Renderer& renderer) {
     if (const MeshFilter* filter = entry.filter.Get()) return filter;
@@ -30,7 +30,7 @@ void CollectDrawList(World& world, DrawList& out) {
     out.particles.clear();
     out.popups.clear();
     auto& registry = world.GetModule<DrawRegistry>();
-    out.meshes.reserve(registry.RendererCount());
+    out.meshes.reserve(registry.HeldRenderers());
     registry.ForEachRenderer([&](Renderer& renderer, const MeshFilter* filter) {
         Renderer* r = &renderer;
         if (!r->IsVisible()) return;

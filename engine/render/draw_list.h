@@ -9,9 +9,12 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace eng {
@@ -69,48 +72,72 @@ class DrawRegistry {
 public:
     void Add(Renderer& renderer);
     void Add(ParticleEffect& effect);
-    std::size_t RendererCount() const { return renderers_.size(); }
-    // The live renderers, each with its object's MeshFilter (null when it has
-    // none), in the order they were added; destroyed ones are dropped as they
-    // are met.
+    // The live renderers in the order they were added, each with its object's
+    // MeshFilter when `fn` takes it (null when it has none); destroyed ones
+    // are dropped as they are met.
     template <typename Fn>
     void ForEachRenderer(Fn&& fn) {
-        std::size_t kept = 0;
-        const std::size_t n = renderers_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            RendererEntry& entry = renderers_[i];
-            Renderer* r = entry.renderer.Get();
-            if (!r) continue;
-            if (kept != i) renderers_[kept] = std::move(entry);
-            RendererEntry& live = renderers_[kept++];
-            fn(*r, Filter(live, *r));
-        }
-        renderers_.resize(kept);
+        auto visit = [&](RendererEntry& entry, Renderer& renderer) {
+            if constexpr (std::is_invocable_v<Fn&, Renderer&, const MeshFilter*>)
+                fn(renderer, Filter(entry, renderer));
+            else
+                fn(renderer);
+        };
+        Walk(renderers_, visit);
     }
     template <typename Fn>
     void ForEachEffect(Fn&& fn) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < effects_.size(); ++i) {
-            ParticleEffect* e = effects_[i].Get();
-            if (!e) continue;
-            if (kept != i) effects_[kept] = effects_[i];
-            ++kept;
-            fn(*e);
-        }
-        effects_.resize(kept);
+        auto visit = [&](Handle<ParticleEffect>&, ParticleEffect& effect) { fn(effect); };
+        Walk(effects_, visit);
     }
+    // Entries held, the destroyed ones not yet dropped included.
+    std::size_t HeldRenderers() const { return renderers_.list.size(); }
+    std::size_t HeldEffects() const { return effects_.list.size(); }
 
 private:
     struct RendererEntry {
+        explicit RendererEntry(Handle<Renderer> r) : renderer(r) {}
         Handle<Renderer> renderer;
         // Found on first use and looked up again only once it is gone: a
         // battle's few thousand parts each searched their object's components.
         Handle<MeshFilter> filter;
     };
     static const MeshFilter* Filter(RendererEntry& entry, Renderer& renderer);
+    static Renderer* Target(RendererEntry& entry) { return entry.renderer.Get(); }
+    static ParticleEffect* Target(Handle<ParticleEffect>& entry) { return entry.Get(); }
 
-    std::vector<RendererEntry> renderers_;
-    std::vector<Handle<ParticleEffect>> effects_;
+    template <typename Entry>
+    struct List {
+        std::vector<Entry> list;
+        std::size_t live = 0;  // as counted by the last walk or prune
+    };
+    template <typename Entry, typename Fn>
+    static void Walk(List<Entry>& held, Fn& fn) {
+        std::vector<Entry>& list = held.list;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto* t = Target(list[i]);
+            if (!t) continue;
+            if (kept != i) list[kept] = std::move(list[i]);
+            fn(list[kept], *t);
+            ++kept;
+        }
+        list.erase(list.begin() + std::ptrdiff_t(kept), list.end());
+        held.live = kept;
+    }
+    // Without a window nothing walks the lists, so a headless run drops the
+    // destroyed ones here once a list has doubled: bounded, and amortised
+    // constant time an add.
+    template <typename Entry, typename T>
+    static void Append(List<Entry>& held, T& target) {
+        if (held.list.size() >= std::max<std::size_t>(2 * held.live, 64)) {
+            auto none = [](Entry&, T&) {};
+            Walk(held, none);
+        }
+        held.list.push_back(Entry{Handle<T>(&target)});
+    }
+    List<RendererEntry> renderers_;
+    List<Handle<ParticleEffect>> effects_;
 };
 
 // Visible renderers whose object has a MeshFilter with a mesh or whose

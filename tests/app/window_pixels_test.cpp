@@ -18,6 +18,7 @@
 #include "engine/ui/ui_module.h"
 #include "engine/ui/view.h"
 #include "tests/support/frame_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <SDL2/SDL.h>
 #include <stb_image.h>
@@ -570,8 +571,8 @@ TEST_F(WindowPixels, UiScaleAndRotationAreDrawnAboutThePivot) {
 
 TEST_F(WindowPixels, RunWindowRunsTheFramesAndWritesTheLastAsPng) {
     BuildScene();
-    const std::string path = ::testing::TempDir() + "window_pixels_shot.png";
-    std::remove(path.c_str());
+    const eng::test::TempDir dir("window-pixels");
+    const std::string path = (dir / "window_pixels_shot.png").string();
     WindowOptions options;
     options.width = kWidth;
     options.height = kHeight;

@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/save/save_file.h"
 #include "game/app/game_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,16 +23,15 @@ namespace fs = std::filesystem;
 class GameE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("holearmy-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        temp = std::make_unique<eng::test::TempDir>(
+            "holearmy-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = temp->Path();
         save = (dir / "save.db").string();
     }
     void TearDown() override {
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
-        fs::remove_all(dir);
+        temp.reset();
     }
 
     // One run of the game as the command line gives it, in a fresh process context.
@@ -69,6 +69,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<eng::test::TempDir> temp;
     fs::path dir;
     std::string save;
 };

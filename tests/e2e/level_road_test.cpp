@@ -37,6 +37,7 @@
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class LevelRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / "holearmy-e2e-level-road";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        temp = std::make_unique<eng::test::TempDir>("holearmy-e2e-level-road");
+        dir = temp->Path();
         eng::AppContext::ResetForTests();
         eng::SharedRandom().SetSeed(11);
         eng::save::SetSavePath(dir / "save.db");
@@ -86,7 +86,7 @@ protected:
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
         eng::task::SetUnobservedFailureHandler(previous);
-        fs::remove_all(dir);
+        temp.reset();
     }
 
     void Step(int frames = 1) {
@@ -142,6 +142,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<eng::test::TempDir> temp;
     fs::path dir;
     std::unique_ptr<eng::World> world;
     eng::task::FailureHandler previous;

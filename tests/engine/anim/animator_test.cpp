@@ -4,6 +4,7 @@
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
 #include "tests/support/frame_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 namespace {
 
@@ -312,7 +312,8 @@ TEST_F(AnimAnimatorTest, StatePosesMoveThePartsAndBlendBetweenStates) {
 }
 
 TEST_F(AnimAnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {
-    const auto root = std::filesystem::temp_directory_path() / fmt::format("anim_test_{}", ::getpid());
+    const eng::test::TempDir dir("anim-test");
+    const auto& root = dir.Path();
     std::filesystem::create_directories(root / "animators");
     std::ofstream(root / "animators" / "Soldier.json") << kSoldier;
     AppContext::Get().SetAssetsRoot(root.string());
@@ -338,8 +339,6 @@ TEST_F(AnimAnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {
     EXPECT_EQ(b->Controller(), nullptr);
     EXPECT_TRUE(capture.Contains(log::Level::Error, "Missing.json"));
     Step(3);  // no controller: nothing happens
-
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

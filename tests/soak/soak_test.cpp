@@ -1,0 +1,322 @@
+// Many levels played in one process by the player bot, lost and won in turn:
+// a collection that stops steering after a moment loses and retries the
+// level, a full collection wins and goes on to the next. Back at every menu,
+// before the bot taps to play, the counts of objects, bodies, colliders,
+// Bullet objects and the world's handlers must be the level's own, as on its
+// earlier visits; with the engine's bounded recorders emptied, the heap at
+// every menu after the warm-up is what it was at that level's first one.
+//
+// HA_SOAK_LEVELS sets the number of level results (the CI's short run by
+// default); HA_SOAK_REPORT=1 prints a line per level (frames, heap, RSS).
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <btBulletDynamicsCommon.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/assets/scene_loader.h"
+#include "engine/core/app_context.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/input/touch.h"
+#include "engine/log/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/detail/bullet_world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/random/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/effects.h"
+#include "engine/save/save_file.h"
+#include "engine/task/task.h"
+#include "game/app/game_classes.h"
+#include "game/app/player_bot.h"
+#include "game/config/save_store.h"
+#include "tests/support/temp_dir.h"
+#include "toolbox/config/service_locator.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HA_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HA_SOAK_ASAN 1
+#endif
+#endif
+#ifdef HA_SOAK_ASAN
+// The sanitizer runtime's count (its header does not ship with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+// The bot stops steering after this long in a level it is to lose: a handful
+// of soldiers against the enemy's army, a short battle.
+constexpr float kPoorSteerSeconds = 2.5f;
+// Lost and won in turn, the road goes Level01 lost, Level01 won, Level02
+// lost, Level02 won, Level03 lost, ... After the first two a battle has ended
+// both ways, and what the run keeps for good (caches, services) is in: each
+// level's first menu from then on is its reference.
+constexpr int kWarmUp = 2;
+// The short run (CI's): Level02's menu is seen again after a loss.
+constexpr int kShortRun = 3;
+
+// Bytes the program holds on the heap now.
+std::size_t HeapInUse() {
+#ifdef HA_SOAK_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096;
+}
+
+#ifdef HA_SOAK_ASAN
+constexpr std::size_t kSlack = 4 * 1024;  // the sanitizer counts live bytes exactly
+#else
+constexpr std::size_t kSlack = 256 * 1024;  // glibc counts the chunks its thread cache holds as in use
+#endif
+
+double MiB(std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
+
+struct Counts {
+    int objects = 0;
+    int bodies = 0;
+    int colliders = 0;
+    int bulletObjects = 0;
+    std::size_t frameHandlers = 0;
+    std::size_t stepHandlers = 0;
+    std::size_t afterFrameHandlers = 0;
+    std::size_t fingerHandlers = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+std::string Text(const Counts& c) {
+    return fmt::format("{} objects, {} bodies, {} colliders, {} Bullet objects, handlers: {} frame, {} step, "
+                       "{} after-frame, {} finger",
+                       c.objects, c.bodies, c.colliders, c.bulletObjects, c.frameHandlers, c.stepHandlers,
+                       c.afterFrameHandlers, c.fingerHandlers);
+}
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) { return out << Text(c); }
+
+// The world's recorders keep up to 10,000 entries each, so they grow for
+// many levels; the heap is compared with them emptied (made afresh, so that
+// their deques' maps go too). Nothing but tests reads them, and they are
+// read-only to their users, hence the cast.
+template <typename R>
+void Empty(const R& recorder) {
+    const_cast<R&>(recorder) = R();
+}
+
+class Soak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::AppContext::ResetForTests();
+        eng::SharedRandom().SetSeed(23);
+        eng::save::SetSavePath(dir.Path() / "save.db");
+        eng::AppContext& context = eng::AppContext::Get();
+        game::RegisterGameClasses(context);
+        game::UseSaveStore(&context.Singleton<eng::save::SaveFile>().Store());
+        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                failures.push_back(ex.what());
+            }
+        });
+        world = std::make_unique<eng::World>();
+        world->SetRethrowExceptions(true);
+        world->GetModule<eng::Screen>().SetSize(720, 1280);
+        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
+        toolbox::ServiceLocator::AttachStartupHooks(*world);
+    }
+    void TearDown() override {
+        bot.reset();
+        world.reset();
+        game::UseSaveStore(nullptr);
+        eng::AppContext::ResetForTests();
+        eng::save::SetSavePath({});
+        eng::task::SetUnobservedFailureHandler(previous);
+    }
+
+    Counts Count() {
+        Counts c;
+        for (int i = 0; i < world->Scenes().SceneCount(); ++i) c.objects += world->Scenes().SceneAt(i)->ObjectCount();
+        c.bodies = static_cast<int>(world->FindAll<eng::physics::Rigidbody>(true).size());
+        c.colliders = static_cast<int>(world->FindAll<eng::physics::Collider>(true).size());
+        c.bulletObjects = eng::physics::PhysicsWorld::Of(*world).Native().Native().getNumCollisionObjects();
+        c.frameHandlers = world->FrameSignal().HandlerCount();
+        c.stepHandlers = world->PhysicsStepSignal().HandlerCount();
+        c.afterFrameHandlers = world->AfterFrameSignal().HandlerCount();
+        auto& touch = world->GetModule<eng::input::Touch>();
+        c.fingerHandlers = touch.FingerDown().HandlerCount() + touch.FingerUp().HandlerCount() +
+                           touch.FingerUpdate().HandlerCount() + touch.FingerTap().HandlerCount() +
+                           touch.FingerSwipe().HandlerCount();
+        return c;
+    }
+
+    std::string RecorderSizes() {
+        auto& effects = world->GetModule<eng::render::Effects>();
+        auto& anim = world->GetModule<eng::anim::AnimationSystem>();
+        return fmt::format("{} {} {} {} {} {} {}", effects.ParticlePlays().size(), effects.FeedbackPlays().size(),
+                           world->GetModule<eng::render::Popups>().Shown().size(),
+                           world->GetModule<eng::render::CameraRig>().LiveChanges().size(),
+                           anim.ParameterChanges().size(), anim.EventsFired().size(), anim.StateChanges().size());
+    }
+    // The heap with the recorders emptied and the draw registry walked (as
+    // a window's every frame does, dropping what was destroyed).
+    std::size_t HeapWithoutRecorders() {
+        auto& effects = world->GetModule<eng::render::Effects>();
+        auto& anim = world->GetModule<eng::anim::AnimationSystem>();
+        Empty(effects.ParticlePlays());
+        Empty(effects.FeedbackPlays());
+        Empty(world->GetModule<eng::render::Popups>().Shown());
+        Empty(world->GetModule<eng::render::CameraRig>().LiveChanges());
+        Empty(anim.ParameterChanges());
+        Empty(anim.EventsFired());
+        Empty(anim.StateChanges());
+        eng::render::CollectDrawList(*world);
+        return HeapInUse();
+    }
+
+    eng::test::TempDir dir{"holearmy-soak"};
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<game::PlayerBot> bot;
+    eng::task::FailureHandler previous;
+    std::vector<std::string> failures;
+};
+
+TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat) {
+    const char* levelsSetting = std::getenv("HA_SOAK_LEVELS");
+    const int levels = levelsSetting ? std::max(1, std::atoi(levelsSetting)) : kShortRun;
+    const bool report = std::getenv("HA_SOAK_REPORT") != nullptr;
+
+    // Errors and warnings are kept; the info lines a level writes would grow the heap.
+    std::vector<std::string> problems;
+    problems.reserve(20);
+    eng::log::SetConsoleEnabled(false);
+    const int listener = eng::log::AddListener([&](eng::log::Level level, std::string_view text) {
+        if (level != eng::log::Level::Info && problems.size() < 20) problems.emplace_back(text);
+    });
+
+    game::BotOptions options;
+    options.levels = levels + 1;  // it stops in the menu after the last
+    options.waitInMenus = true;
+    bot = std::make_unique<game::PlayerBot>(*world, options, [&](const std::string& line) {
+        if (report) std::cout << "  " << line << "\n";
+    });
+    ASSERT_TRUE(world->Boot());
+
+    std::map<std::string, Counts> own;
+    std::map<std::string, std::size_t> heapOf;  // at each scene's first menu after the warm-up
+    std::map<std::string, long long> growth;    // from there to its last
+    std::size_t peakHeap = 0, peakResident = 0;
+    int countsCompared = 0, heapsCompared = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto lap = started;
+    long long frames = 0;
+    const long long maxFrames = 60LL * 240 * levels;  // four minutes of game time a level at most
+    bool arrived = false;
+    while (!bot->Done() && frames < maxFrames) {
+        world->Frame(kDt);
+        ++frames;
+        if (!bot->WaitingInMenu()) continue;
+        // The menu has faded in and the last level's objects are gone.
+        const int played = static_cast<int>(bot->Reports().size());
+        const std::string scene = world->Scenes().ActiveSceneName();
+        const Counts counts = Count();
+        // The very first menu also shows the tutorial hint, which waits for a finger.
+        if (played == 0) {
+        } else if (auto it = own.find(scene); it == own.end()) {
+            own.emplace(scene, counts);
+        } else {
+            EXPECT_EQ(counts, it->second) << "after " << played << " levels, back in " << scene;
+            ++countsCompared;
+        }
+        const std::size_t heap = HeapInUse();
+        const std::size_t resident = ResidentBytes();
+        peakHeap = std::max(peakHeap, heap);
+        peakResident = std::max(peakResident, resident);
+        const std::string recorders = report ? RecorderSizes() : std::string();
+        const std::size_t heapNow = HeapWithoutRecorders();
+        if (played >= kWarmUp) {
+            if (auto it = heapOf.find(scene); it == heapOf.end()) {
+                heapOf.emplace(scene, heapNow);
+            } else {
+                EXPECT_LE(heapNow, it->second + kSlack) << fmt::format(
+                    "without the recorders, the heap in {} grew by {} bytes from its first menu after the warm-up "
+                    "to the one after {} levels",
+                    scene, static_cast<long long>(heapNow) - static_cast<long long>(it->second), played);
+                growth[scene] = static_cast<long long>(heapNow) - static_cast<long long>(it->second);
+                ++heapsCompared;
+            }
+        }
+        if (report) {
+            const auto now = std::chrono::steady_clock::now();
+            std::cout << fmt::format(
+                "level {:4} {:8} frame {:8} {:6.1f} s  heap {:9.3f} MB ({:9.3f} without the recorders)  rss {:7.2f} "
+                "MB  {}; recorders {}\n",
+                played, scene, world->GetTime().FrameCount(), std::chrono::duration<double>(now - lap).count(),
+                MiB(heap), MiB(heapNow), MiB(resident), Text(counts), recorders);
+            lap = now;
+        }
+        if (played == levels) {
+            arrived = true;
+            break;
+        }
+        // The next one is lost after a win, won after a loss.
+        game::BotOptions next = options;
+        next.steerSeconds = played % 2 == 0 ? kPoorSteerSeconds : options.steerSeconds;
+        bot->PlayOn(next);
+    }
+    ASSERT_TRUE(arrived) << "the bot played " << bot->Reports().size() << " of " << levels << " levels in " << frames
+                         << " frames";
+    eng::log::RemoveListener(listener);
+    eng::log::SetConsoleEnabled(true);
+
+    const std::vector<game::BotLevelReport>& played = bot->Reports();
+    ASSERT_EQ(played.size(), static_cast<std::size_t>(levels));
+    for (std::size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ(played[i].outcome, i % 2 == 0 ? "lost" : "won") << "level " << i << ": " << played[i].Summary();
+    EXPECT_EQ(bot->Problems(), std::vector<std::string>{});
+    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(world->ExceptionCount(), 0);
+    // A level came back and was checked against its own counts and heap.
+    EXPECT_GT(countsCompared, 0);
+    EXPECT_GT(heapsCompared, 0);
+    if (report)
+        for (const auto& [scene, bytes] : heapOf)
+            std::cout << fmt::format("without the recorders the heap in {} was {:.3f} MB at its reference menu and "
+                                     "{:+} bytes at its last\n",
+                                     scene, MiB(bytes), growth.count(scene) ? growth[scene] : 0LL);
+    if (report)
+        std::cout << fmt::format("{} levels, {} frames in {:.1f} s; heap peak {:.2f} MB, RSS peak {:.2f} MB\n", levels,
+                                 world->GetTime().FrameCount(),
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                                 MiB(peakHeap), MiB(peakResident));
+}
+
+}  // namespace
