@@ -200,15 +200,22 @@ void PhysicsWorld::FlushBodies() {
         const Transform& t = b->Object().GetTransform();
         uint64_t version = t.Version();
         if (version == b->seenVersion) continue;
+        // Only the parts written since the last flush, and each only if it
+        // was written after the body's own move of that part was queued.
+        const bool position = t.PositionVersion() > b->seenVersion && t.PositionVersion() > b->positionMoveVersion;
+        const bool rotation = t.RotationVersion() > b->seenVersion && t.RotationVersion() > b->rotationMoveVersion;
         b->seenVersion = version;
+        if (!position && !rotation) continue;
         detail::Pose pose = WorldPose(t);
         if (!AllFinite(pose.position) || !AllFinite(pose.rotation)) {
             log::Error("physics: \"{}\" has a non-finite pose; its body keeps the last one", b->Object().Name());
             continue;
         }
-        // A kinematic body moved by its transform sweeps there (pushing bodies).
-        if (b->IsKinematic()) bullet_->MoveTo(b->BodyId(), pose);
-        else bullet_->SetBodyPose(b->BodyId(), pose);
+        // A kinematic body moved by its transform sweeps there (pushing
+        // bodies); a dynamic one is placed there. Either way it replaces
+        // the same part of a move queued before the write.
+        bullet_->MovePart(b->BodyId(), position ? std::optional(pose.position) : std::nullopt,
+                          rotation ? std::optional(pose.rotation) : std::nullopt);
     }
 }
 

@@ -201,17 +201,75 @@ TEST_F(PhysicsComponents, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
 }
 
-TEST_F(PhysicsComponents, AMoveAndATransformTurnInOneStepBothApply) {
+TEST_F(PhysicsComponents, AMoveAndATransformWriteComposeByOrderPartByPart) {
+    // Each write is a queued move or a transform write of one part; for each
+    // part the later one holds, and neither undoes the other's part.
+    enum Write { MovePos, MoveRot, SetPos, SetRot };
+    const glm::vec3 moved{2, 3, 0}, placed{-1, 3, 4};
+    const glm::quat movedTurn = eng::AngleAxis(90.0f, eng::kUp);
+    const glm::quat setTurn = eng::AngleAxis(-30.0f, eng::kRight) * eng::AngleAxis(45.0f, eng::kUp);
+    struct Case {
+        std::vector<Write> writes;
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    const glm::vec3 start{0, 3, 0};
+    const glm::quat none = eng::kIdentityRotation;
+    const std::vector<Case> cases = {
+        {{MovePos, SetRot}, moved, setTurn},      // facing a target while walking
+        {{SetRot, MovePos}, moved, setTurn},
+        {{MoveRot, SetRot}, start, setTurn},      // the write comes later: it holds
+        {{SetRot, MoveRot}, start, movedTurn},
+        {{MovePos, SetPos}, placed, none},
+        {{SetPos, MovePos}, moved, none},
+        {{MoveRot, SetPos}, placed, movedTurn},
+        {{MovePos, MoveRot, SetRot, SetPos}, placed, setTurn},
+        {{SetPos, SetRot, MovePos, MoveRot}, moved, movedTurn},
+    };
+    for (bool kinematic : {false, true}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(std::string(kinematic ? "kinematic" : "dynamic") + " case " + std::to_string(i));
+            SceneObject* ball = Ball("ball", start);
+            auto* body = ball->GetComponent<Rigidbody>();
+            body->SetUseGravity(false);
+            body->SetIsKinematic(kinematic);
+            StepPhysics();
+            Transform& t = ball->GetTransform();
+            for (Write w : cases[i].writes) {
+                if (w == MovePos) body->MovePosition(moved);
+                if (w == MoveRot) body->MoveRotation(movedTurn);
+                if (w == SetPos) t.SetPosition(placed);
+                if (w == SetRot) t.SetRotation(setTurn);
+            }
+            StepPhysics();
+            EXPECT_NEAR(glm::distance(t.Position(), cases[i].position), 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(glm::dot(t.Rotation(), cases[i].rotation)), 1.0f, 1e-5f);
+            EXPECT_NEAR(glm::distance(body->Position(), cases[i].position), 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(glm::dot(body->Rotation(), cases[i].rotation)), 1.0f, 1e-5f);
+            // Nothing is left over for the step after.
+            StepPhysics();
+            EXPECT_NEAR(glm::distance(t.Position(), cases[i].position), 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(glm::dot(t.Rotation(), cases[i].rotation)), 1.0f, 1e-5f);
+            world().Destroy(ball);
+        }
+    }
+}
+
+TEST_F(PhysicsComponents, ATransformTurnOfAMovingBodyAfterAQueryFlushStillHolds) {
+    // A query between the move and the step brings the move in early; the
+    // turn written after that is not undone by it.
     SceneObject* ball = Ball("ball", {0, 3, 0});
     auto* body = ball->GetComponent<Rigidbody>();
     body->SetUseGravity(false);
     StepPhysics();
-    const glm::quat turned = eng::AngleAxis(90.0f, eng::kUp);
-    body->MovePosition({2, 3, 0});
-    ball->GetTransform().SetRotation(turned);  // e.g. a component facing its target
+    const glm::quat first = eng::AngleAxis(60.0f, eng::kUp), later = eng::AngleAxis(-20.0f, eng::kUp);
+    body->MoveRotation(first);
+    body->MovePosition({1, 3, 0});
+    physics().OverlapSphere({5, 5, 5}, 0.1f);
+    ball->GetTransform().SetRotation(later);
     StepPhysics();
-    EXPECT_NEAR(glm::distance(ball->GetTransform().Position(), glm::vec3(2, 3, 0)), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::abs(glm::dot(ball->GetTransform().Rotation(), turned)), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(ball->GetTransform().Position(), glm::vec3(1, 3, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(ball->GetTransform().Rotation(), later)), 1.0f, 1e-5f);
 }
 
 TEST_F(PhysicsComponents, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
