@@ -453,13 +453,9 @@ void Soldier::LookAtAttackTarget() {
         if (!target) target = MoveTarget.Value().Get();
         if (!target) return;
         const glm::vec3 own = GetTransform().Position();
-        const glm::quat look = eng::LookRotation(target->GetTransform().Position() - own, eng::kUp);
-        // Through the body: writing the transform of a body would cancel the
-        // move the next physics step makes. It turns at that step.
-        if (auto* body = _rigidbody.Get(); body && body->IsActiveAndEnabled())
-            body->MoveRotation(look);
-        else
-            GetTransform().SetRotation(look);
+        // The transform turns in this frame; the body takes the turn at the
+        // next step beside its queued move, which only sets the position.
+        GetTransform().SetRotation(eng::LookRotation(target->GetTransform().Position() - own, eng::kUp));
     });
     eng::AddTo(std::move(sub), UntilDeath());
 }
