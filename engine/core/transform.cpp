@@ -47,6 +47,7 @@ void Transform::Changed(uint8_t parts) {
     ++version_;
     if (parts & kPosition) positionVersion_ = version_;
     if (parts & kRotation) rotationVersion_ = version_;
+    if (listener_) listener_->TransformChanged(*this);
     // Any change above moves a child's world position; only a turn turns it.
     const uint8_t inherited = static_cast<uint8_t>(kPosition | (parts & (kRotation | kScale)));
     for (Transform* c : children_) c->Changed(inherited);

@@ -86,6 +86,20 @@ public:
     uint64_t PositionVersion() const { return positionVersion_; }
     uint64_t RotationVersion() const { return rotationVersion_; }
 
+    // Hears of every world-pose change of one transform as it happens (a
+    // write here or above, a reparent), so a module can keep its own list of
+    // what moved instead of comparing versions of everything. One per
+    // transform; the module that sets it clears it.
+    class Listener {
+    public:
+        virtual void TransformChanged(Transform& transform) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    void SetListener(Listener* listener) { listener_ = listener; }
+    Listener* GetListener() const { return listener_; }
+
 private:
     friend class SceneObject;
     friend class World;
@@ -103,6 +117,7 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    Listener* listener_ = nullptr;
     uint64_t version_ = 1;
     uint64_t positionVersion_ = 1;
     uint64_t rotationVersion_ = 1;

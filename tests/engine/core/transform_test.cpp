@@ -86,6 +86,27 @@ TEST_F(CoreTransform, PartVersionsTellWhichPartOfTheWorldPoseWasWritten) {
     }
 }
 
+TEST_F(CoreTransform, AListenerHearsEveryWorldPoseChangeOfItsTransform) {
+    struct Counter : Transform::Listener {
+        int heard = 0;
+        void TransformChanged(Transform&) override { ++heard; }
+    };
+    Transform& root = Create("R")->GetTransform();
+    Transform& leaf = Create("L", &root.Object())->GetTransform();
+    Transform& other = Create("O")->GetTransform();
+    Counter counter;
+    leaf.SetListener(&counter);
+    leaf.SetLocalPosition({1, 0, 0});
+    root.SetRotation(FromEuler({0, 30, 0}));  // through its parent
+    root.SetLocalScale({2, 2, 2});
+    other.SetPosition({5, 5, 5});  // not its own
+    leaf.SetParent(&other);
+    EXPECT_EQ(counter.heard, 4);
+    leaf.SetListener(nullptr);
+    leaf.SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(counter.heard, 4);
+}
+
 TEST_F(CoreTransform, ReparentKeepsWorldPoseOrLocalPose) {
     Transform& a = Create("A")->GetTransform();
     Transform& b = Create("B")->GetTransform();
