@@ -83,6 +83,8 @@ public:
     // write of that part after it (a newer part version) wins over the move.
     uint64_t positionMoveVersion = 0, rotationMoveVersion = 0;
     bool movedKinematic = false;
+    size_t registryIndex = 0;  // place in the physics world's list
+    bool pendingFlush = false;
     // Velocity set before the body existed, handed over when it is made.
     glm::vec3 storedVelocity{0.0f}, storedAngularVelocity{0.0f};
 

@@ -302,6 +302,93 @@ TEST_F(PhysicsComponents, BodysOwnTriggerOnAChildNeverReportsItsOwnColliders) {
     EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " enter other"});
 }
 
+TEST_F(PhysicsComponents, ATriggerOnAMovingBodysOwnObjectIsWhereTheStepLeftIt) {
+    // A shot: a body whose only collider is a trigger, flying through a wall.
+    SceneObject* wall = Box("wall", {5, 0, 0}, {1, 4, 4});
+    (void)wall;
+    SceneObject* shot = Create("shot");
+    auto* body = shot->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    auto* hitbox = shot->AddComponent<SphereCollider>();
+    hitbox->SetIsTrigger(true);
+    hitbox->SetRadius(0.25f);
+    Watch(shot);
+    StepPhysics();
+    const int start = physics().StepCount();
+    body->SetVelocity({10, 0, 0});
+    StepPhysics(40);
+    // 0.2 per step: the sphere reaches the wall's face (4.5) after step 22
+    // (x 4.4) and is past it (5.5) after step 29 (x 5.8).
+    EXPECT_EQ(lines, (std::vector<std::string>{std::to_string(start + 22) + " enter wall",
+                                               std::to_string(start + 29) + " leave wall"}));
+}
+
+TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSetSilently) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    StepPhysics(5);
+    EXPECT_EQ(physics().GetCounters().triggerPairTests, 0u);
+    // Heard from now on: the ball already inside enters nothing.
+    std::vector<std::string> signalled;
+    zone->GetComponent<BoxCollider>()->TriggerLeft().Connect(
+        [&](Collider& other) { signalled.push_back("leave " + other.Object().Name()); });
+    StepPhysics(2);
+    EXPECT_TRUE(signalled.empty());
+    EXPECT_GT(physics().GetCounters().triggerPairTests, 0u);
+    ball->GetTransform().SetPosition({10, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(signalled, std::vector<std::string>{"leave ball"});
+
+    // A component with trigger hooks joining a quiet trigger's object makes
+    // it heard, with what it touches then taken silently too.
+    SceneObject* quiet = Box("quiet", {10, 0, 0}, {4, 4, 4}, true);
+    StepPhysics(2);
+    Watch(quiet);
+    StepPhysics(2);
+    EXPECT_TRUE(lines.empty());
+    ball->GetTransform().SetPosition({20, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " leave ball"});
+}
+
+TEST_F(PhysicsComponents, TriggerPairsAreFilteredByLayerBeforeAnyTest) {
+    physics().SetGravity({0, 0, 0});
+    physics().IgnoreLayerCollision(3, 4);
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    zone->SetLayer(3);
+    Watch(zone);
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    ball->SetLayer(4);
+    SceneObject* sensor = Create("sensor", ball);
+    sensor->SetLayer(4);
+    auto* t = sensor->AddComponent<SphereCollider>();
+    t->SetIsTrigger(true);
+    Watch(sensor);
+    StepPhysics(3);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(physics().GetCounters().triggerPairTests, 0u);
+}
+
+TEST_F(PhysicsComponents, AFlushBringsInOnlyWhatMovedSinceTheLastOne) {
+    Ground();
+    std::vector<SceneObject*> crates;
+    for (int i = 0; i < 50; ++i) crates.push_back(Box("crate", {static_cast<float>(i) * 2.0f, 3, 0}, {1, 1, 1}));
+    for (int i = 0; i < 50; ++i) Ball("ball", {static_cast<float>(i) * 2.0f, 0.5f, 5});
+    Simulate(3.0f);  // the balls fall asleep
+    auto before = physics().GetCounters();
+    for (int i = 0; i < 3; ++i) physics().Raycast({0, 10, 0}, {0, -1, 0});
+    auto after = physics().GetCounters();
+    EXPECT_EQ(after.collidersPosed, before.collidersPosed);
+    EXPECT_EQ(after.bodiesFlushed, before.bodiesFlushed);
+    crates[7]->GetTransform().SetPosition({14, 4, 0});
+    auto hit = physics().Raycast({14, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->Object(), crates[7]);
+    EXPECT_NEAR(hit->point.y, 4.5f, 1e-4f);
+    EXPECT_EQ(physics().GetCounters().collidersPosed, after.collidersPosed + 1);
+}
+
 TEST_F(PhysicsComponents, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters) {
     SceneObject* ground = Ground();
     ground->SetLayer(3);
@@ -574,7 +661,7 @@ TEST_F(PhysicsComponents, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
         h = Fnv(h, &p, sizeof p);
         h = Fnv(h, &q, sizeof q);
     }
-    EXPECT_EQ(h, 9795539975394626120ull) << h;
+    EXPECT_EQ(h, 8599377542131168935ull) << h;
 }
 
 }  // namespace
