@@ -175,6 +175,8 @@ void PhysicsWorld::Listen(Collider& c) {
         quietTriggers_[at]->quietIndex = at;
         quietTriggers_.pop_back();
     }
+    // The set it takes silently is the one the last step left (what moved
+    // since is found at the next step, as for any trigger).
     if (c.ColliderId()) bullet_->SetTriggerListened(c.ColliderId(), true);
 }
 
@@ -249,8 +251,9 @@ void PhysicsWorld::RehomeColliders(Rigidbody* body, bool leaving) {
         if (owner == c->owner) continue;
         c->owner = owner;
         bullet_->SetColliderBody(c->ColliderId(), owner ? owner->BodyId() : 0);
-        c->seenVersion = 0;  // re-pose against the new owner at the next flush
-        WatchOf(c->Object().GetTransform()).TransformChanged(c->Object().GetTransform());
+        // Its stored pose was in the old owner's frame: re-posed at once.
+        c->seenVersion = 0;
+        PoseCollider(*c);
     }
 }
 
@@ -570,8 +573,10 @@ void PhysicsWorld::Refresh(Collider& c) {
         c.quietIndex = quietTriggers_.size();
         quietTriggers_.push_back(&c);
     }
+    // A solid's stored pose is relative to its body, a trigger's is its
+    // object's: posed again at once in its new role.
     c.seenVersion = 0;
-    WatchOf(c.Object().GetTransform()).TransformChanged(c.Object().GetTransform());
+    PoseCollider(c);
 }
 
 void PhysicsWorld::LayerChanged(Collider& c) {

@@ -352,6 +352,24 @@ TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSet
     EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " leave ball"});
 }
 
+TEST_F(PhysicsComponents, AColliderMadeATriggerAndHeardAtOnceTakesTheSetAtItsPlace) {
+    physics().SetGravity({0, 0, 0});
+    Ball("decoy", {0, 0, 0});  // where a pose relative to the body would put it
+    Ball("neighbour", {10.5f, 0, 0});
+    SceneObject* walker = Ball("walker", {10, 0, 0});
+    SceneObject* child = Create("sensor", walker);
+    auto* sensor = child->AddComponent<SphereCollider>();  // a solid of the walker at first
+    sensor->SetRadius(0.2f);
+    StepPhysics();
+    sensor->SetRadius(1.0f);
+    sensor->SetIsTrigger(true);
+    std::vector<std::string> heard;
+    sensor->TriggerEntered().Connect([&](Collider& other) { heard.push_back("enter " + other.Object().Name()); });
+    sensor->TriggerLeft().Connect([&](Collider& other) { heard.push_back("leave " + other.Object().Name()); });
+    StepPhysics(3);
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(PhysicsComponents, TriggerPairsAreFilteredByLayerBeforeAnyTest) {
     physics().SetGravity({0, 0, 0});
     physics().IgnoreLayerCollision(3, 4);
