@@ -75,6 +75,7 @@ public:
     size_t quietIndex = 0;        // place among the triggers nobody listens to
     int componentsSeen = -1;      // its object's component count when last looked at
     bool pendingFlush = false;
+    bool countedTrigger = false;  // as its object's watch counts it
     Transform::Listener* watch = nullptr;  // what hears of its object's moves
     // Makes a trigger listened (asking for its signals does this).
     void Listen();

@@ -131,8 +131,11 @@ Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
 }
 }  // namespace
 
-void PhysicsWorld::Watch::TransformChanged(Transform&) {
+void PhysicsWorld::Watch::TransformChanged(Transform& t) {
     if (queued) return;
+    // The write-back of the one body on this object, with no trigger here:
+    // nothing of it has to be brought in again.
+    if (&t == owner->writingBack_ && triggers == 0 && bodies.size() == 1) return;
     queued = true;
     owner->dirty_.push_back(this);
 }
@@ -153,7 +156,10 @@ void PhysicsWorld::Unwatch(Transform& t, Rigidbody* body, Collider* collider) {
     if (it == watches_.end()) return;
     Watch& w = *it->second;
     if (body) std::erase(w.bodies, body);
-    if (collider) std::erase(w.colliders, collider);
+    if (collider) {
+        std::erase(w.colliders, collider);
+        w.triggers -= collider->countedTrigger ? 1 : 0;
+    }
     if (!w.bodies.empty() || !w.colliders.empty()) return;
     if (t.GetListener() == &w) t.SetListener(nullptr);
     // Still in the dirty list: kept until that list is taken.
@@ -281,6 +287,8 @@ void PhysicsWorld::Add(Collider& c) {
     Enlist(colliders_, &c);
     Watch& watch = WatchOf(c.Object().GetTransform());
     watch.colliders.push_back(&c);
+    watch.triggers += c.IsTrigger() ? 1 : 0;
+    c.countedTrigger = c.IsTrigger();
     c.watch = &watch;
     if (byBulletId_.size() <= id) byBulletId_.resize(id + 1, nullptr);
     byBulletId_[id] = &c;
@@ -452,7 +460,9 @@ void PhysicsWorld::WriteBack() {
         if (b->IsKinematic() ? !moved : bullet_->IsSleeping(body)) continue;
         detail::Pose pose = bullet_->BodyPose(body);
         Transform& t = b->Object().GetTransform();
+        writingBack_ = &t;
         t.SetPositionAndRotation(pose.position, pose.rotation);
+        writingBack_ = nullptr;
         b->seenVersion = t.Version();
         b->writtenVersion = b->seenVersion;
     }
@@ -572,6 +582,10 @@ void PhysicsWorld::Refresh(Collider& c) {
     if (c.IsTrigger() && !c.Listened() && !quiet) {
         c.quietIndex = quietTriggers_.size();
         quietTriggers_.push_back(&c);
+    }
+    if (c.countedTrigger != c.IsTrigger()) {
+        static_cast<Watch*>(c.watch)->triggers += c.IsTrigger() ? 1 : -1;
+        c.countedTrigger = c.IsTrigger();
     }
     // A solid's stored pose is relative to its body, a trigger's is its
     // object's: posed again at once in its new role.

@@ -124,6 +124,7 @@ private:
         Transform* transform = nullptr;
         std::vector<Rigidbody*> bodies;
         std::vector<Collider*> colliders;
+        int triggers = 0;  // of those colliders
         bool queued = false;
         PhysicsWorld* owner = nullptr;
         void TransformChanged(Transform&) override;
@@ -162,6 +163,7 @@ private:
     // later to their object makes them listened.
     std::vector<Collider*> quietTriggers_;
     Counters counters_;
+    const Transform* writingBack_ = nullptr;  // the transform the write-back is setting
     CompositeDisposable subscriptions_;
 };
 

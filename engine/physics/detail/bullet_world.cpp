@@ -31,6 +31,42 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 
+struct BulletWorld::ShapeCache {
+    std::map<std::string, std::weak_ptr<btCollisionShape>> byKey;
+    size_t made = 0;
+};
+
+// Rigid bodies in contiguous blocks, reused as bodies come and go: the
+// solver walks them every step, and bodies made among the engine's other
+// objects would be spread over far more memory than a plain program's.
+class BulletWorld::BodyPool {
+public:
+    void* Take() {
+        if (free_.empty()) Grow();
+        void* slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    void Give(void* slot) { free_.push_back(slot); }
+
+private:
+    struct alignas(16) Slot {
+        std::byte bytes[sizeof(btRigidBody)];
+    };
+    static constexpr int kBlock = 128;
+    void Grow() {
+        blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+        for (int i = kBlock - 1; i >= 0; --i) free_.push_back(&blocks_.back()[static_cast<size_t>(i)]);
+    }
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<void*> free_;
+};
+
+void BulletWorld::PooledBody::operator()(btRigidBody* rb) const {
+    rb->~btRigidBody();
+    pool->Give(rb);
+}
+
 struct BulletWorld::Collider {
     // What the test of two sphere triggers reads, together: the centre and
     // radius of a sphere trigger (radius < 0: not a sphere) and whether its
@@ -42,7 +78,7 @@ struct BulletWorld::Collider {
     ColliderState state;
     bool inWorld = false;
     Pose pose;  // world pose of the object (standalone) or relative to the body's object
-    std::unique_ptr<btCollisionShape> convex;
+    std::shared_ptr<btCollisionShape> convex;  // shared by colliders of the same shape
     // Mesh data: our own copy of the vertices is what Bullet reads.
     std::vector<btScalar> vertices;
     std::vector<int> triangles;
@@ -97,7 +133,7 @@ struct BulletWorld::Body {
     bool inWorld = false;
     bool added = false;
     bool shapeDirty = true;
-    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btRigidBody, PooledBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     btSphereShape placeholder{0.5f};
     std::set<Id> members;      // solid colliders attached, in the world or not
@@ -175,7 +211,9 @@ private:
         const auto at = static_cast<size_t>(from->m_uniqueId);
         if (at >= partners_.size()) partners_.resize(std::max(at + 1, partners_.size() * 2));
         auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
-        partners_[at].push_back({to, object->getUserPointer(), object->getUserIndex()});
+        auto& list = partners_[at];
+        if (list.capacity() == 0) list.reserve(8);
+        list.push_back({to, object->getUserPointer(), object->getUserIndex()});
     }
     void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
         const auto at = static_cast<size_t>(from->m_uniqueId);
@@ -231,6 +269,8 @@ public:
 }  // namespace
 
 BulletWorld::BulletWorld() {
+    bodyPool_ = std::make_unique<BodyPool>();
+    shapes_ = std::make_unique<ShapeCache>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     pairCache_ = std::make_unique<PairCache>(*this);
@@ -363,7 +403,7 @@ Id BulletWorld::CreateBody(const BodyState& state, const Pose& pose) {
     b->id = nextId_++;
     b->state = state;
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &b->placeholder);
-    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb = std::unique_ptr<btRigidBody, PooledBody>(new (bodyPool_->Take()) btRigidBody(info), PooledBody{bodyPool_.get()});
     b->rb->setUserIndex(kBodyObject);
     b->rb->setUserPointer(b.get());
     b->rb->setWorldTransform(ToBt(pose));
@@ -660,7 +700,7 @@ bool BulletWorld::IsSleeping(Id id) const { return B(id).rb->getActivationState(
 
 namespace {
 
-std::unique_ptr<btCollisionShape> MakeConvex(const ShapeDef& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDef& s) {
     glm::vec3 sc = glm::abs(s.scale);
     switch (s.type) {
     case ShapeType::Box: return std::make_unique<btBoxShape>(ToBt(glm::abs(s.size) * 0.5f * sc));
@@ -680,6 +720,14 @@ std::unique_ptr<btCollisionShape> MakeConvex(const ShapeDef& s) {
     return nullptr;
 }
 
+// Colliders of one shape and size share one Bullet shape (never changed once
+// made): fewer objects for the narrowphase to read. A key is the type and
+// the exact bits of the sizes that make the shape.
+struct ShapeKey {
+    int type, direction;
+    float x, y, z, radius, height;
+};
+
 // Tree bounds reach well past the vertices, so ordinary edits stay inside and refit.
 void PadBounds(btVector3& lo, btVector3& hi) {
     btVector3 extent = hi - lo;
@@ -691,6 +739,29 @@ void PadBounds(btVector3& lo, btVector3& hi) {
 }
 
 }  // namespace
+
+std::shared_ptr<btCollisionShape> BulletWorld::SharedConvex(const ShapeDef& s) {
+    const glm::vec3 sc = glm::abs(s.scale);
+    ShapeKey key{};
+    key.type = static_cast<int>(s.type);
+    key.direction = s.type == ShapeType::Capsule ? std::clamp(s.direction, 0, 2) : 0;
+    if (s.type == ShapeType::Box) {
+        const glm::vec3 half = glm::abs(s.size) * 0.5f * sc;
+        key.x = half.x, key.y = half.y, key.z = half.z;
+    } else {
+        key.x = sc.x, key.y = sc.y, key.z = sc.z;
+        key.radius = std::fabs(s.radius);
+        key.height = s.type == ShapeType::Capsule ? std::fabs(s.height) : 0.0f;
+    }
+    auto& byKey = shapes_->byKey;
+    auto& slot = byKey[std::string(reinterpret_cast<const char*>(&key), sizeof key)];
+    if (auto shared = slot.lock()) return shared;
+    std::shared_ptr<btCollisionShape> made(MakeShape(s).release());
+    slot = made;
+    // Shapes no collider uses any more are forgotten now and then.
+    if (++shapes_->made % 256 == 0) std::erase_if(byKey, [](const auto& entry) { return entry.second.expired(); });
+    return made;
+}
 
 Id BulletWorld::CreateCollider(const ColliderState& state) {
     auto c = std::make_unique<Collider>();
@@ -862,7 +933,7 @@ void BulletWorld::SetColliderShape(Id id, const ShapeDef& shape) {
         meshColliders_.insert(id);
     } else {
         meshColliders_.erase(id);
-        c.convex = MakeConvex(shape);
+        c.convex = SharedConvex(shape);
     }
     RefreshCollider(c);
 }

@@ -244,6 +244,16 @@ private:
     std::vector<Id> Overlap(btCollisionShape& shape, const Pose& pose, uint32_t layerMask, TriggerPolicy policy);
     void WakeBodiesIn(const glm::vec3& lo, const glm::vec3& hi, const btCollisionObject* mesh);
 
+    class BodyPool;
+    struct PooledBody {
+        BodyPool* pool;
+        void operator()(btRigidBody* rb) const;
+    };
+    struct ShapeCache;
+    std::shared_ptr<btCollisionShape> SharedConvex(const ShapeDef& shape);
+    // Declared first: every body and shape is gone before they are.
+    std::unique_ptr<BodyPool> bodyPool_;
+    std::unique_ptr<ShapeCache> shapes_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<PairCache> pairCache_;
