@@ -401,7 +401,9 @@ Row Battle(const fs::path& real, int n, int frames) {
     Profile("load", true);
     row.load = g.Reload();
     Profile("load", false);
-    g.TapToPlay();
+    // Straight to the drawing phase: no collect countdown runs beside the
+    // battle (its end would reload the level, nothing having been collected).
+    g.Frame();
     g.Phases().SetPhase(game::Phase::Drawing);
     for (int i = 0; i < 30; ++i) g.Frame();
     // FIGHT!: the click's own work and its frame, then the frame in which every

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -174,7 +175,7 @@ std::unique_ptr<eng::World> ModuleWorld() {
     return world;
 }
 
-double ModuleFalling(int n) {
+[[gnu::noinline]] double ModuleFalling(int n) {
     auto world = ModuleWorld();
     auto& physics = eng::physics::PhysicsWorld::Of(*world);
     eng::SceneObject* ground = world->CreateObject("ground");
@@ -193,7 +194,7 @@ double ModuleFalling(int n) {
     return Ms(Clock::now() - t0) / kFallingSteps;
 }
 
-double PlainFalling(int n) {
+[[gnu::noinline]] double PlainFalling(int n) {
     Plain p;
     p.StaticGround(p.Shape_<btBoxShape>(btVector3(200, 0.5f, 200)), btVector3(0, -0.5f, 0));
     btCollisionShape* box = p.Shape_<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
@@ -488,12 +489,18 @@ void MovingRimGround(benchmark::State& state) {
     state.counters["rebuilds"] = collider->Stats().rebuilds;
 }
 
+// BENCH_REPETITIONS overrides the repetition counts (for profiling runs).
+int Reps(int wanted) {
+    const char* env = std::getenv("BENCH_REPETITIONS");
+    return env ? std::max(1, std::atoi(env)) : wanted;
+}
+
 }  // namespace
 
-BENCHMARK(Falling)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sleeping)->Arg(2000)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Triggers)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(MovingRimGround)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Falling)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(Reps(7))->Unit(benchmark::kMillisecond);
+BENCHMARK(Sleeping)->Arg(2000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(Triggers)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(MovingRimGround)->Repetitions(Reps(3))->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
