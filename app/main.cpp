@@ -22,7 +22,9 @@ std::optional<int> RunInWindow(eng::World& world, const game::RunOptions& option
     window.hidden = screenshot;
     window.frames = (options.framesGiven || screenshot) ? options.frames : 0;
     window.fixedDt = screenshot ? options.dt : 0.0f;
-    window.samples = screenshot ? 4 : 1;
+    // Pictures get smooth edges; a profile times what the interactive window draws.
+    window.samples = screenshot && options.profile.empty() ? 4 : 1;
+    window.profile = options.profile;
     const int code = app::window::RunWindow(world, window);
     if (code != app::window::kNoWindow) return code;
     if (!screenshot) std::cout << "No window could be opened; running headless\n";

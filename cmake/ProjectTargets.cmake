@@ -40,6 +40,18 @@ function(ha_bench name)
   ha_warnings(${name})
 endfunction()
 
+# ha_fuzz(name SOURCES ... DEPS ...): a libFuzzer target (clang; the fuzz
+# preset compiles everything with -fsanitize=fuzzer-no-link, this links the
+# fuzzer's main).
+function(ha_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  ha_warnings(${name})
+endfunction()
+
 # ha_subdirectories(a b c ...): adds each listed folder that has a CMakeLists.txt.
 macro(ha_subdirectories)
   foreach(dir ${ARGN})

@@ -9,6 +9,9 @@ packages=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libglm-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  # clang 14 with its sanitizer and libFuzzer runtimes, for the fuzz targets;
+  # llvm for the symbolizer in their reports
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

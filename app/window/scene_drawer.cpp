@@ -4,10 +4,13 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/mesh.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstddef>
 
 namespace app::window {
@@ -94,12 +97,34 @@ bool SceneDrawer::Init(std::string* error) {
     cameraLoc_ = glGetUniformLocation(program_, "uCamera");
     skyLoc_ = glGetUniformLocation(program_, "uSky");
     glGenBuffers(1, &instanceVbo_);
+
+    // The progress ring: two vertices (inner, outer) per step round the circle.
+    std::vector<glm::vec3> positions, normals;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i <= kRingSegments; ++i) {
+        const float angle = 6.28318530718f * float(i) / float(kRingSegments);
+        const glm::vec3 d(std::sin(angle), 0.0f, std::cos(angle));
+        positions.push_back(d * kRingInner);
+        positions.push_back(d * 0.5f);
+        normals.insert(normals.end(), 2, glm::vec3(0.0f, 1.0f, 0.0f));
+    }
+    for (uint32_t i = 0; i < uint32_t(kRingSegments); ++i)
+        indices.insert(indices.end(), {2 * i, 2 * i + 1, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 2});
+    ringMesh_ = std::make_shared<eng::render::Mesh>(std::move(positions), std::move(normals), std::move(indices));
+
+    namespace r = eng::render;
+    coarse_[r::BuiltinMesh("Sphere").get()] = {r::MakeSphere(0.5f, 12, 8), r::MakeSphere(0.5f, 8, 5)};
+    coarse_[r::BuiltinMesh("Capsule").get()] = {r::MakeCapsule(0.5f, 2.0f, 10, 3), r::MakeCapsule(0.5f, 2.0f, 7, 2)};
+    coarse_[r::BuiltinMesh("Cylinder").get()] = {r::MakeCylinder(0.5f, 2.0f, 10), r::MakeCylinder(0.5f, 2.0f, 7)};
+    coarse_[r::BuiltinMesh("Cone").get()] = {r::MakeCone(0.5f, 1.0f, 10), r::MakeCone(0.5f, 1.0f, 7)};
     return true;
 }
 
 void SceneDrawer::Shutdown() {
     for (auto& [key, gpu] : meshes_) Release(gpu);
     meshes_.clear();
+    ringMesh_.reset();
+    coarse_.clear();
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (program_) glDeleteProgram(program_);
     if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -189,13 +214,9 @@ SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::rend
     return &gpu;
 }
 
-void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
+// Items come sorted: consecutive ones of a mesh are one instanced draw.
+void SceneDrawer::DrawBatches(std::vector<Item>& items) {
     if (items.empty()) return;
-    if (sortByMesh)
-        // Near to far within a mesh, so the depth test rejects hidden pixels before shading them.
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
-        });
     upload_.clear();
     upload_.reserve(items.size());
     for (const Item& item : items) upload_.push_back(item.instance);
@@ -224,6 +245,43 @@ void SceneDrawer::DrawBatches(std::vector<Item>& items, bool sortByMesh) {
     glBindVertexArray(0);
 }
 
+// Unlit, both faces, pulled towards the camera so a ring laid on the ground
+// wins against it: first the whole ring as a faint track, then its fill.
+void SceneDrawer::DrawProgressRings() {
+    if (rings_.empty() || !ringMesh_) return;
+    GpuMesh* gpu = Prepare(ringMesh_);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -2.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (const Ring& ring : rings_) {
+        const Instance parts[2] = {{ring.model, glm::vec4(glm::vec3(ring.color) * 0.35f, 0.55f * ring.color.a), 1.0f},
+                                   {ring.model, ring.color, 1.0f}};
+        const GLsizei counts[2] = {GLsizei(kRingSegments * 6),
+                                   GLsizei(std::lround(ring.progress * float(kRingSegments))) * 6};
+        for (int k = 0; k < 2; ++k) {
+            if (counts[k] <= 0) continue;
+            glBufferData(GL_ARRAY_BUFFER, sizeof(Instance), &parts[k], GL_STREAM_DRAW);
+            for (int c = 0; c < 4; ++c)
+                glVertexAttribPointer(GLuint(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<void*>(offsetof(Instance, model) + std::size_t(c) * 16));
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offsetof(Instance, color)));
+            glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(offsetof(Instance, unlit)));
+            glDrawElementsInstanced(GL_TRIANGLES, counts[k], GL_UNSIGNED_INT, nullptr, 1);
+            ++stats_.batches;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+}
+
 // At the far plane: under a depth test it fills only what nothing covered.
 void SceneDrawer::DrawSky(int height) {
     glDepthMask(GL_FALSE);
@@ -239,6 +297,7 @@ void SceneDrawer::DrawSky(int height) {
 }
 
 void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int width, int height) {
+    const auto started = std::chrono::steady_clock::now();
     ++frame_;
     stats_ = {};
     glViewport(0, 0, width, height);
@@ -258,15 +317,50 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
 
     opaque_.clear();
     clear_.clear();
+    rings_.clear();
+    // Pixels per world unit at depth 1.
+    const float focal = float(height) / (2.0f * std::tan(glm::radians(camera->fieldOfView) * 0.5f));
     for (const eng::render::DrawItem& draw : list.meshes) {
+        if (draw.hasProgress) {
+            const eng::Color c = draw.color;
+            rings_.push_back({draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.progress});
+            continue;
+        }
         if (!draw.mesh || draw.mesh->Indices().empty()) continue;
-        GpuMesh* gpu = Prepare(draw.mesh);
-        const eng::Color c = draw.color;
         const glm::vec3 position(draw.model[3]);
-        Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash ? 1.0f : 0.0f},
-                  glm::dot(position - eye, forward)};
+        const float depth = glm::dot(position - eye, forward);
+        const std::shared_ptr<const eng::render::Mesh>* mesh = &draw.mesh;
+        if (auto coarse = coarse_.find(draw.mesh.get()); coarse != coarse_.end()) {
+            // The primitives span at most 2 units; the longest axis of the model decides.
+            const float extent = 2.0f * std::max({glm::length(glm::vec3(draw.model[0])),
+                                                  glm::length(glm::vec3(draw.model[1])),
+                                                  glm::length(glm::vec3(draw.model[2]))});
+            const float pixels = depth > camera->nearClip ? extent * focal / depth : kCoarseBelowPixels;
+            if (pixels < kTinyBelowPixels) {
+                mesh = &coarse->second.tiny;
+            } else if (pixels < kCoarseBelowPixels) {
+                mesh = &coarse->second.coarse;
+            }
+        }
+        GpuMesh* gpu = Prepare(*mesh);
+        eng::Color c = draw.color;
+        if (draw.shadow) {
+            c = {0.04f, 0.05f, 0.08f, 0.42f * std::clamp(c.a, 0.0f, 1.0f)};
+            if (c.a < 0.004f) continue;  // faded out
+        }
+        Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash || draw.shadow ? 1.0f : 0.0f},
+                  depth};
         (c.a < 0.999f ? clear_ : opaque_).push_back(item);
     }
+
+    // Our own share ends where the driver's calls begin (uploads aside). Opaque
+    // things near to far within a mesh, so the depth test rejects hidden pixels
+    // before shading them; see-through ones far to near.
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+    });
+    std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    stats_.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
     glUseProgram(program_);
     glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -283,18 +377,18 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    DrawBatches(opaque_, true);
+    DrawBatches(opaque_);
     // The sky after the opaque things: only the pixels they left uncovered are shaded.
     DrawSky(height);
     glUseProgram(program_);
     glEnable(GL_CULL_FACE);
+    DrawProgressRings();
 
     if (!clear_.empty()) {
-        std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawBatches(clear_, false);
+        DrawBatches(clear_);
         glDepthMask(GL_TRUE);
     }
     stats_.objects = int(opaque_.size() + clear_.size());

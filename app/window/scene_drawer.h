@@ -28,6 +28,7 @@ struct SceneStats {
     int objects = 0;  // instances drawn
     int batches = 0;  // draw calls
     int uploads = 0;  // mesh uploads (full or partial) this frame
+    double prepareMs = 0.0;  // our own work before the draw calls: batching, sorting
 };
 
 class SceneDrawer {
@@ -73,8 +74,18 @@ private:
     GpuMesh* Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh);
     void Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count);
     void Release(GpuMesh& gpu);
-    void DrawBatches(std::vector<Item>& items, bool sortByMesh);
+    void DrawBatches(std::vector<Item>& items);
     void DrawSky(int height);
+    void DrawProgressRings();
+
+    // A flat ring in x-z (radii kRingInner..0.5), clockwise from +z seen from
+    // above, kRingSegments quads; a fill draws its first share of them.
+    static constexpr int kRingSegments = 128;
+    static constexpr float kRingInner = 0.38f;
+    // Below this many pixels across, a round primitive is drawn coarse; below
+    // the second, coarser still (a soldier's head is about ten pixels).
+    static constexpr float kCoarseBelowPixels = 56.0f;
+    static constexpr float kTinyBelowPixels = 20.0f;
 
     GLuint program_ = 0;
     GLuint skyProgram_ = 0;
@@ -89,6 +100,19 @@ private:
     std::unordered_map<const eng::render::Mesh*, GpuMesh> meshes_;
     std::vector<Item> opaque_;
     std::vector<Item> clear_;
+    struct Ring {
+        glm::mat4 model;
+        glm::vec4 color;
+        float progress;
+    };
+    std::vector<Ring> rings_;
+    std::shared_ptr<eng::render::Mesh> ringMesh_;
+    // Coarser stand-ins for the round built-in primitives, drawn where one
+    // covers few pixels: the software renderer's cost follows the vertices.
+    struct Coarse {
+        std::shared_ptr<const eng::render::Mesh> coarse, tiny;
+    };
+    std::unordered_map<const eng::render::Mesh*, Coarse> coarse_;
     std::vector<Instance> upload_;
     std::vector<float> scratch_;
     int64_t frame_ = 0;

@@ -17,6 +17,8 @@
 #include "engine/ui/ui_module.h"
 #include "engine/ui/view.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/matrix.hpp>
 #include <imgui.h>
 #include <stb_image.h>
 
@@ -52,10 +54,35 @@ float Hash01(uint64_t a, uint64_t b) {
     return float(x >> 40) / float(1ull << 24);
 }
 
+// The scale and rotation of an object's transform as a map of ImGui points
+// about the pivot of its rect (the screen's centre without one).
+ViewEffect TransformEffectOf(const eng::SceneObject& object, int width, int height) {
+    ViewEffect effect;
+    const eng::Transform& t = object.GetTransform();
+    const glm::vec3 scale = t.LocalScale();
+    const glm::quat rotation = t.LocalRotation();
+    if (scale == glm::vec3(1.0f) && rotation == eng::kIdentityRotation) return effect;
+    // The object's x and y axes as they land on the screen (y up), then in ImGui's y-down points.
+    const glm::vec3 ax = rotation * glm::vec3(scale.x, 0.0f, 0.0f);
+    const glm::vec3 ay = rotation * glm::vec3(0.0f, scale.y, 0.0f);
+    const glm::mat2 screen(glm::vec2(ax.x, ax.y), glm::vec2(ay.x, ay.y));
+    const glm::mat2 flip(glm::vec2(1.0f, 0.0f), glm::vec2(0.0f, -1.0f));
+    effect.m = flip * screen * flip;
+    glm::vec2 pivot(float(width) * 0.5f, float(height) * 0.5f);
+    if (auto* rect = object.GetComponent<eng::ui::RectTransform>()) {
+        const eng::PixelRect r = rect->ScreenRect();
+        const glm::vec2 p = rect->layout.pivot;
+        pivot = {r.x + r.width * p.x, float(height) - (r.y + r.height * p.y)};
+    }
+    effect.offset = pivot - effect.m * pivot;
+    return effect;
+}
+
 ViewEffect EffectOf(const eng::SceneObject& object, int width, int height) {
     ViewEffect effect;
     for (const eng::Transform* t = &object.GetTransform(); t; t = t->Parent()) {
         eng::SceneObject& o = t->Object();
+        effect = TransformEffectOf(o, width, height).After(effect);
         for (eng::ui::View* view : o.GetComponents<eng::ui::View>()) {
             if (!view->IsActiveAndEnabled()) continue;
             if (view->IsHidden()) {
@@ -86,10 +113,10 @@ ViewEffect EffectOf(const eng::SceneObject& object, int width, int height) {
                 const eng::PixelRect r = rect->ScreenRect();
                 centre = {r.x + r.width * 0.5f, float(height) - (r.y + r.height * 0.5f)};
             }
-            // outer ∘ inner: this view's map applied after what the inner views did.
-            const glm::vec2 t = centre - centre * k + o2;
-            effect.scale *= k;
-            effect.offset = effect.offset * k + t;
+            ViewEffect transition;
+            transition.m = glm::mat2(k);
+            transition.offset = centre - centre * k + o2;
+            effect = transition.After(effect);
         }
     }
     return effect;
@@ -158,6 +185,17 @@ ImU32 WithAlpha(ImU32 color, float alpha) {
 }
 
 }  // namespace
+
+float ViewEffect::Scale() const { return std::sqrt(std::abs(glm::determinant(m))); }
+
+ViewEffect ViewEffect::After(const ViewEffect& inner) const {
+    ViewEffect out;
+    out.m = m * inner.m;
+    out.offset = m * inner.offset + offset;
+    out.alpha = alpha * inner.alpha;
+    out.hidden = hidden || inner.hidden;
+    return out;
+}
 
 const TextureCache::Texture* TextureCache::Get(const eng::ui::Sprite& sprite) {
     if (sprite.image.empty()) return nullptr;
@@ -243,9 +281,20 @@ void UiDrawer::DrawParticles(eng::World& world, const eng::render::DrawList& sce
             const glm::vec3 p = effect.position + dir * speed * a + glm::vec3(0.0f, -2.0f * a * a, 0.0f);
             const glm::vec3 s = camera->WorldToScreenPoint(p);
             if (s.z <= camera->nearClip) continue;
-            const float radius = std::max(1.0f, effect.size * 0.5f * focal / s.z);
-            const float fade = 1.0f - a / life;
-            list.AddCircleFilled(ImVec2(s.x, float(height_) - s.y), radius, ToU32(effect.color, fade), 10);
+            // Fading by shrinking, not by alpha: a half-faded spark over the black opening would
+            // turn into a dark dot. A dark rim and a light core keep it readable over bright
+            // ground too.
+            const float u = a / life;
+            const float radius = std::max(2.5f, effect.size * 0.5f * focal / s.z) * (1.0f - 0.55f * u);
+            const float alpha = u < 0.75f ? 1.0f : std::max(0.0f, 1.0f - (u - 0.75f) / 0.25f);
+            const ImVec2 at(s.x, float(height_) - s.y);
+            eng::Color core = effect.color;
+            core.r += (1.0f - core.r) * 0.6f;
+            core.g += (1.0f - core.g) * 0.6f;
+            core.b += (1.0f - core.b) * 0.6f;
+            list.AddCircleFilled(at, radius * 1.3f, IM_COL32(0, 0, 0, int(80 * alpha * effect.color.a)), 12);
+            list.AddCircleFilled(at, radius, ToU32(effect.color, alpha), 12);
+            list.AddCircleFilled(at, radius * 0.45f, ToU32(core, alpha), 8);
         }
     }
 }
@@ -260,8 +309,11 @@ void UiDrawer::DrawPopups(eng::World& world, const eng::render::DrawList& scene,
         const glm::vec2 centre(s.x, float(height_) - s.y);
         eng::Color opaque = popup.color;
         opaque.a = 1.0f;
+        // Full strength for most of its life, so that it does not darken over the opening
+        // before it goes; outlined, so that it reads over light and dark ground alike.
+        const float alpha = std::min(1.0f, popup.color.a / 0.35f);
         DrawText(list, Parse(popup.text), centre - glm::vec2(float(width_), size),
-                 centre + glm::vec2(float(width_), size), size, ToU32(opaque), popup.color.a, nullptr);
+                 centre + glm::vec2(float(width_), size), size, ToU32(opaque), alpha, nullptr, true);
     }
 }
 
@@ -269,79 +321,101 @@ void UiDrawer::DrawUi(eng::World& world, ImDrawList& list) {
     auto* module = world.FindModule<eng::ui::UiModule>();
     if (!module) return;
     for (eng::ui::UiElement* element : module->ElementsInDrawOrder()) {
-        eng::SceneObject& object = element->Object();
-        const ViewEffect effect = EffectOf(object, width_, height_);
-        if (effect.hidden || effect.alpha <= 0.0f || effect.scale <= 0.0f) continue;
-        const eng::PixelRect r = element->ScreenRect();
-        // ImGui points: origin top left, y down.
-        const glm::vec2 min = effect.Apply({r.x, float(height_) - (r.y + r.height)});
-        const glm::vec2 max = effect.Apply({r.x + r.width, float(height_) - r.y});
-        float alpha = effect.alpha;
-        float shade = 1.0f;
-        if (auto* button = object.GetComponentInParent<eng::ui::Button>()) {
-            if (!button->interactable || !button->IsActiveAndEnabled()) {
-                shade = 0.55f;
-                alpha *= 0.8f;
-            }
+        const ViewEffect effect = EffectOf(element->Object(), width_, height_);
+        if (effect.hidden || effect.alpha <= 0.0f || !(std::abs(glm::determinant(effect.m)) > 1e-6f)) continue;
+        // Drawn where its rect lies, then its vertices are carried through the map.
+        const int first = list.VtxBuffer.Size;
+        DrawElement(*element, effect, list);
+        if (effect.IsIdentity()) continue;
+        for (int i = first; i < list.VtxBuffer.Size; ++i) {
+            ImDrawVert& v = list.VtxBuffer[i];
+            const glm::vec2 p = effect.Apply({v.pos.x, v.pos.y});
+            v.pos = ImVec2(p.x, p.y);
         }
-        auto tint = [&](eng::Color c) { return eng::Color{c.r * shade, c.g * shade, c.b * shade, c.a}; };
+    }
+}
 
-        if (auto* image = dynamic_cast<eng::ui::Image*>(element)) {
-            const ImU32 color = ToU32(tint(image->color), alpha);
-            const TextureCache::Texture* tex = image->sprite ? textures_.Get(*image->sprite) : nullptr;
-            ImVec2 uv0(0, 0), uv1(1, 1);
-            ImTextureID texture = ImGui::GetIO().Fonts->TexID;
-            if (tex) {
-                SpriteUv(*image->sprite, *tex, uv0, uv1);
-                texture = TexId(tex->id);
-            } else {
-                uv0 = uv1 = ImGui::GetIO().Fonts->TexUvWhitePixel;
+void UiDrawer::DrawElement(eng::ui::UiElement& element, const ViewEffect& effect, ImDrawList& list) {
+    eng::SceneObject& object = element.Object();
+    const eng::PixelRect r = element.ScreenRect();
+    // ImGui points: origin top left, y down.
+    const glm::vec2 min{r.x, float(height_) - (r.y + r.height)};
+    const glm::vec2 max{r.x + r.width, float(height_) - r.y};
+    auto toImGui = [&](glm::vec2 screen) { return glm::vec2(screen.x, float(height_) - screen.y); };
+    float alpha = effect.alpha;
+    float shade = 1.0f;
+    if (auto* button = object.GetComponentInParent<eng::ui::Button>()) {
+        if (!button->interactable || !button->IsActiveAndEnabled()) {
+            shade = 0.55f;
+            alpha *= 0.8f;
+        }
+    }
+    auto tint = [&](eng::Color c) { return eng::Color{c.r * shade, c.g * shade, c.b * shade, c.a}; };
+
+    if (auto* image = dynamic_cast<eng::ui::Image*>(&element)) {
+        const ImU32 color = ToU32(tint(image->color), alpha);
+        const TextureCache::Texture* tex = image->sprite ? textures_.Get(*image->sprite) : nullptr;
+        ImVec2 uv0(0, 0), uv1(1, 1);
+        ImTextureID texture = ImGui::GetIO().Fonts->TexID;
+        if (tex) {
+            SpriteUv(*image->sprite, *tex, uv0, uv1);
+            texture = TexId(tex->id);
+        } else {
+            uv0 = uv1 = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        }
+        const float amount = image->fillMethod == eng::ui::FillMethod::None ? 1.0f : image->FillAmount();
+        if (amount <= 0.0f) return;
+        if (image->fillMethod == eng::ui::FillMethod::Radial && amount < 1.0f) {
+            FillFan(list, (min + max) * 0.5f, RadialRim(min, max, amount), min, max, uv0, uv1, color, texture);
+            return;
+        }
+        glm::vec2 fillMax = max;
+        ImVec2 fillUv1 = uv1;
+        if (image->fillMethod == eng::ui::FillMethod::Horizontal) {
+            fillMax.x = min.x + (max.x - min.x) * amount;
+            fillUv1.x = uv0.x + (uv1.x - uv0.x) * amount;
+        }
+        if (tex) {
+            list.AddImage(texture, V(min), V(fillMax), uv0, fillUv1, color);
+        } else {
+            // Plain panels get soft corners; a part-filled one keeps its left ones (no clip
+            // rect, which the map would not carry).
+            float rounding = std::min(14.0f, 0.2f * std::min(max.x - min.x, max.y - min.y));
+            ImDrawFlags corners = ImDrawFlags_RoundCornersAll;
+            if (fillMax.x < max.x) {
+                rounding = std::min(rounding, 0.5f * (fillMax.x - min.x));
+                if (fillMax.x < max.x - rounding) corners = ImDrawFlags_RoundCornersLeft;
             }
-            const float amount = image->fillMethod == eng::ui::FillMethod::None ? 1.0f : image->FillAmount();
-            if (amount <= 0.0f) continue;
-            if (image->fillMethod == eng::ui::FillMethod::Radial && amount < 1.0f) {
-                FillFan(list, (min + max) * 0.5f, RadialRim(min, max, amount), min, max, uv0, uv1, color, texture);
-                continue;
-            }
-            glm::vec2 fillMax = max;
-            ImVec2 fillUv1 = uv1;
-            if (image->fillMethod == eng::ui::FillMethod::Horizontal) {
-                fillMax.x = min.x + (max.x - min.x) * amount;
-                fillUv1.x = uv0.x + (uv1.x - uv0.x) * amount;
-            }
-            if (tex) {
-                list.AddImage(texture, V(min), V(fillMax), uv0, fillUv1, color);
-            } else {
-                // Plain panels get soft corners, kept when clipped by a fill.
-                const float rounding = std::min(14.0f, 0.2f * std::min(max.x - min.x, max.y - min.y));
-                list.PushClipRect(V(min), V(fillMax), true);
-                list.AddRectFilled(V(min), V(max), color, rounding);
-                list.PopClipRect();
-            }
-        } else if (auto* label = dynamic_cast<eng::ui::Label*>(element)) {
-            DrawText(list, Parse(label->text), min, max, label->fontSize * effect.scale, ToU32(tint(label->color)), alpha,
-                     label);
-        } else if (auto* stick = dynamic_cast<eng::ui::Joystick*>(element)) {
-            const glm::vec2 centre = (min + max) * 0.5f;
-            const float radius = stick->EffectiveRadius() * effect.scale;
-            list.AddCircleFilled(V(centre), radius, IM_COL32(255, 255, 255, int(50 * alpha)), 48);
-            list.AddCircle(V(centre), radius, IM_COL32(255, 255, 255, int(150 * alpha)), 48, 3.0f);
-            const glm::vec2 knob = centre + glm::vec2(stick->Horizontal(), -stick->Vertical()) * radius;
-            list.AddCircleFilled(V(knob), radius * 0.42f, IM_COL32(255, 255, 255, int(220 * alpha)), 32);
-        } else if (dynamic_cast<eng::ui::Button*>(element)) {
-            // A button without an image of its own gets a plain look.
-            if (!object.GetComponent<eng::ui::Image>()) {
-                const float rounding = std::min(18.0f, 0.3f * (max.y - min.y));
-                list.AddRectFilled(V(min), V(max), ToU32(tint({1.0f, 0.6f, 0.15f, 1.0f}), alpha), rounding);
-                list.AddRectFilled(V(glm::vec2(min.x, max.y - (max.y - min.y) * 0.12f)), V(max),
-                                   ToU32(tint({0.8f, 0.4f, 0.05f, 1.0f}), alpha), rounding, ImDrawFlags_RoundCornersBottom);
-            }
+            list.AddRectFilled(V(min), V(fillMax), color, rounding, corners);
+        }
+    } else if (auto* label = dynamic_cast<eng::ui::Label*>(&element)) {
+        DrawText(list, Parse(label->text), min, max, label->fontSize, ToU32(tint(label->color)), alpha, label);
+    } else if (auto* stick = dynamic_cast<eng::ui::Joystick*>(&element)) {
+        if (!stick->ShowsBase()) return;
+        const glm::vec2 centre = toImGui(stick->BaseCentre());
+        const float radius = stick->EffectiveRadius();
+        const float line = std::max(2.0f, radius * 0.035f);
+        // Dark glass with a light rim reads over a bright ground and over the black opening alike.
+        list.AddCircleFilled(V(centre), radius, IM_COL32(20, 24, 32, int(90 * alpha)), 48);
+        list.AddCircle(V(centre), radius, IM_COL32(255, 255, 255, int(170 * alpha)), 48, line);
+        const glm::vec2 knob = centre + glm::vec2(stick->Horizontal(), -stick->Vertical()) * radius;
+        const float knobRadius = radius * 0.42f;
+        list.AddCircleFilled(V(knob + glm::vec2(0.0f, knobRadius * 0.08f)), knobRadius * 1.04f,
+                             IM_COL32(0, 0, 0, int(70 * alpha)), 32);
+        list.AddCircleFilled(V(knob), knobRadius, IM_COL32(255, 255, 255, int(235 * alpha)), 32);
+    } else if (dynamic_cast<eng::ui::Button*>(&element)) {
+        // A button without an image of its own gets a plain look.
+        if (!object.GetComponent<eng::ui::Image>()) {
+            const float rounding = std::min(18.0f, 0.3f * (max.y - min.y));
+            list.AddRectFilled(V(min), V(max), ToU32(tint({1.0f, 0.6f, 0.15f, 1.0f}), alpha), rounding);
+            list.AddRectFilled(V(glm::vec2(min.x, max.y - (max.y - min.y) * 0.12f)), V(max),
+                               ToU32(tint({0.8f, 0.4f, 0.05f, 1.0f}), alpha), rounding, ImDrawFlags_RoundCornersBottom);
         }
     }
 }
 
 void UiDrawer::DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm::vec2 min, glm::vec2 max,
-                        float fontSize, unsigned baseColor, float alpha, const eng::ui::Label* label) {
+                        float fontSize, unsigned baseColor, float alpha, const eng::ui::Label* label, bool outline) {
     if (runs.empty() || alpha <= 0.0f) return;
     struct Piece {
         const TextRun* run;
@@ -435,6 +509,12 @@ void UiDrawer::DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm:
                 ImFont* font = piece.run->bold ? imgui_.Bold() : imgui_.Regular();
                 const ImU32 color = piece.run->color ? ToU32(*piece.run->color) : ImU32(baseColor);
                 const float shadow = std::max(1.0f, piece.size * 0.06f);
+                if (outline) {
+                    const float w = std::max(1.5f, piece.size * 0.06f);
+                    for (const ImVec2 d : {ImVec2(-w, 0), ImVec2(w, 0), ImVec2(0, -w), ImVec2(0, w)})
+                        list.AddText(font, piece.size, ImVec2(x + d.x, top + d.y + shadow * 0.5f),
+                                     WithAlpha(IM_COL32(10, 12, 20, 170), alpha), piece.text.c_str());
+                }
                 list.AddText(font, piece.size, ImVec2(x, top + shadow), WithAlpha(IM_COL32(0, 0, 0, 110), alpha),
                              piece.text.c_str());
                 list.AddText(font, piece.size, ImVec2(x, top), WithAlpha(color, alpha), piece.text.c_str());

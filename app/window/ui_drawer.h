@@ -6,6 +6,7 @@
 #include "app/window/rich_text.h"
 
 #include <epoxy/gl.h>
+#include <glm/mat2x2.hpp>
 #include <glm/vec2.hpp>
 
 #include <map>
@@ -24,6 +25,7 @@ struct DrawList;
 namespace eng::ui {
 class Label;
 class Sprite;
+class UiElement;
 }
 
 namespace app::window {
@@ -54,14 +56,20 @@ private:
     std::set<std::string> failed_;
 };
 
-// A 2D affine map s·p + t of ImGui points (y down) with an alpha, from the
-// views an element sits in.
+// A 2D affine map m·p + t of ImGui points (y down) with an alpha: what the
+// views an element sits in (their transitions) and the scale and rotation of
+// its object and ancestors make of it.
 struct ViewEffect {
-    float scale = 1.0f;
+    glm::mat2 m{1.0f};
     glm::vec2 offset{0.0f};
     float alpha = 1.0f;
     bool hidden = false;
-    glm::vec2 Apply(glm::vec2 p) const { return p * scale + offset; }
+    glm::vec2 Apply(glm::vec2 p) const { return m * p + offset; }
+    bool IsIdentity() const { return m == glm::mat2(1.0f) && offset == glm::vec2(0.0f); }
+    // How much lengths grow, for line widths and culling.
+    float Scale() const;
+    // This map after `inner`: p -> this(inner(p)).
+    ViewEffect After(const ViewEffect& inner) const;
 };
 
 class UiDrawer {
@@ -75,8 +83,9 @@ private:
     void DrawParticles(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list);
     void DrawPopups(eng::World& world, const eng::render::DrawList& scene, ImDrawList& list);
     void DrawUi(eng::World& world, ImDrawList& list);
+    void DrawElement(eng::ui::UiElement& element, const ViewEffect& effect, ImDrawList& list);
     void DrawText(ImDrawList& list, const std::vector<TextRun>& runs, glm::vec2 min, glm::vec2 max, float fontSize,
-                  unsigned baseColor, float alpha, const eng::ui::Label* label);
+                  unsigned baseColor, float alpha, const eng::ui::Label* label, bool outline = false);
     const std::vector<TextRun>& Parse(const std::string& text);
 
     ImGuiLayer& imgui_;

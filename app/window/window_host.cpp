@@ -12,6 +12,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -245,7 +247,14 @@ bool WindowHost::PumpEvents(eng::World& world) {
     return open;
 }
 
-void WindowHost::Render(eng::World& world, float dt) {
+namespace {
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
+    const auto started = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window_, context_);
     std::string error;
     if (!target_.Resize(width_, height_, &error)) {
@@ -258,13 +267,22 @@ void WindowHost::Render(eng::World& world, float dt) {
         return;
     }
     (multisampled ? multisample_ : target_).Bind();
+    auto step = std::chrono::steady_clock::now();
     const eng::render::DrawList scene = eng::render::CollectDrawList(world);
+    if (timing) timing->collect = MsSince(step);
     scene_.Draw(world, scene, width_, height_);
+    if (timing) timing->scene = scene_.Stats().prepareMs;
     imgui_.BeginFrame(width_, height_, dt);
+    step = std::chrono::steady_clock::now();
     ui_->Draw(world, scene, imgui_.DrawList(), width_, height_);
+    if (timing) timing->ui = MsSince(step);
     imgui_.EndFrame(width_, height_);
     if (multisampled) multisample_.ResolveInto(target_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (timing) {
+        glFinish();
+        timing->render = MsSince(started);
+    }
 }
 
 void WindowHost::Present() {
@@ -307,6 +325,15 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         return kNoWindow;
     }
     host.SyncScreen(world);
+    std::FILE* profile = nullptr;
+    if (!options.profile.empty()) {
+        profile = std::fopen(options.profile.c_str(), "w");
+        if (!profile) {
+            std::cerr << "holearmy: cannot write the profile " << options.profile << "\n";
+            return 1;
+        }
+        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms\n", profile);
+    }
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     uint64_t renderTicks = 0;
@@ -317,14 +344,25 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         last = now;
         float dt = options.fixedDt > 0.0f ? options.fixedDt : std::max(real, 0.0f);
         if (options.fixedDt <= 0.0f && options.maxDt > 0.0f) dt = std::min(dt, options.maxDt);
+        FrameTiming timing;
+        auto step = std::chrono::steady_clock::now();
         world.Frame(dt);
+        timing.world = MsSince(step);
+        timing.frame = world.GetTime().FrameCount();
         const uint64_t renderStart = SDL_GetPerformanceCounter();
-        host.Render(world, dt);
+        host.Render(world, dt, profile ? &timing : nullptr);
+        step = std::chrono::steady_clock::now();
         host.Present();
+        timing.present = MsSince(step);
         renderTicks += SDL_GetPerformanceCounter() - renderStart;
+        if (profile)
+            std::fprintf(profile, "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f\n", timing.frame, timing.world,
+                         timing.collect, timing.scene, timing.ui, timing.render, timing.present, timing.Own(),
+                         timing.world + timing.render + timing.present);
         ++frames;
         if (options.frames > 0 && frames >= options.frames) break;
     }
+    if (profile) std::fclose(profile);
     const double renderMs = frames > 0 ? 1000.0 * double(renderTicks) / double(frequency) / frames : 0.0;
     std::cout << fmt::format("Window ({}, {}x{}): ran {} frames ({:.2f} s of game time), {:.2f} ms drawing per frame\n",
                              host.Driver(), host.Width(), host.Height(), frames, world.GetTime().Time(), renderMs);

@@ -40,6 +40,23 @@ struct WindowOptions {
     bool vsync = true;
     int samples = 1;           // multisampling of the drawn frame (4 smooths edges; costs draw time)
     std::string title = "holearmy";
+    // Per-frame timings as CSV (see FrameTiming), one line a frame; a glFinish
+    // closes each frame so the driver's work lands in the frame that made it.
+    std::string profile;
+};
+
+// Where one frame's time went, in milliseconds. The world's frame, gathering
+// what to draw, the scene's batching and the UI's draw lists are our own
+// work; the rest of `render` is the GL driver's (llvmpipe draws on the CPU).
+struct FrameTiming {
+    long long frame = 0;
+    double world = 0.0;    // World::Frame
+    double collect = 0.0;  // render::CollectDrawList
+    double scene = 0.0;    // SceneDrawer's own preparation
+    double ui = 0.0;       // UiDrawer building the 2D lists
+    double render = 0.0;   // all of Render, GL included, to glFinish
+    double present = 0.0;  // the blit and swap
+    double Own() const { return world + collect + scene + ui; }
 };
 
 // Whether a window can be shown: SDL finds a video driver that puts windows
@@ -95,7 +112,9 @@ public:
     bool HandleEvent(eng::World& world, const SDL_Event& event);
 
     // Draws the world's current state; Present shows it on the window.
-    void Render(eng::World& world, float dt);
+    // With `timing`, fills its collect, scene, ui and render parts (and
+    // waits for the GL work to finish).
+    void Render(eng::World& world, float dt, FrameTiming* timing = nullptr);
     void Present();
     Pixels ReadPixels() const;
 

@@ -2,6 +2,9 @@
 
 #include "engine/assets/fields.h"
 #include "engine/core/app_context.h"
+#include "engine/core/math.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 
@@ -154,6 +157,7 @@ void Animator::Advance(float dt) {
     if (!m || !IsActiveAndEnabled()) return;
     StepReport report;
     m->Advance(dt, report);
+    ApplyPose(dt);
     World& world = GetWorld();
     auto& system = world.GetModule<AnimationSystem>();
     const int64_t frame = world.GetTime().FrameCount();
@@ -174,6 +178,60 @@ void Animator::Advance(float dt) {
             log::Error(
                 "Animator on '{}': event '{}' in state '{}' of controller '{}' has no receiver on the object",
                 Object().Name(), e.event->method, state, m->Controller().name);
+    }
+}
+
+void Animator::ApplyPose(float dt) {
+    StateMachine* m = Machine();
+    if (!m || m->Controller().poseParts.empty()) return;
+    const AnimatorController& c = m->Controller();
+    if (parts_.size() != c.poseParts.size()) {
+        parts_.assign(c.poseParts.size(), PosedPart{});
+        posedState_ = -1;
+    }
+    if (m->State() != posedState_) {
+        for (PosedPart& part : parts_) std::copy(std::begin(part.offset), std::end(part.offset), part.from);
+        blendTime_ = posedState_ < 0 ? c.poseBlend : 0.0f;  // the first pose shows at once
+        posedState_ = m->State();
+    }
+    blendTime_ += dt;
+    const float blend = c.poseBlend > 0.0f ? std::min(1.0f, blendTime_ / c.poseBlend) : 1.0f;
+
+    const StateDef& state = c.states[static_cast<std::size_t>(m->State())];
+    const double total = m->NormalizedTime();
+    const float time = state.loop ? static_cast<float>(total - std::floor(total))
+                                  : static_cast<float>(std::clamp(total, 0.0, 1.0));
+    glm::vec3 target[3];
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        PosedPart& part = parts_[i];
+        if (!part.resolved) {
+            part.resolved = true;
+            Transform* found = c.poseParts[i].empty() ? &GetTransform() : GetTransform().Find(c.poseParts[i]);
+            if (found) {
+                part.object = &found->Object();
+                part.restPosition = found->LocalPosition();
+                part.restRotation = found->LocalRotation();
+                part.restScale = found->LocalScale();
+            }
+        }
+        SceneObject* object = part.object.Get();
+        if (!object) continue;
+        target[0] = target[1] = glm::vec3(0.0f);
+        target[2] = glm::vec3(1.0f);
+        for (const PoseTrack& track : state.pose)
+            if (track.part == static_cast<int>(i)) target[static_cast<int>(track.channel)] = track.Sample(time);
+        bool moved = false;
+        for (int ch = 0; ch < 3; ++ch) {
+            const glm::vec3 value = glm::mix(part.from[ch], target[ch], blend);
+            moved = moved || value != part.offset[ch];
+            part.offset[ch] = value;
+        }
+        // Untouched parts keep their transform's version, so nothing downstream sees a move.
+        if (!moved) continue;
+        Transform& t = object->GetTransform();
+        t.SetLocalPosition(part.restPosition + part.offset[0]);
+        t.SetLocalRotation(part.restRotation * FromEuler(part.offset[1]));
+        t.SetLocalScale(part.restScale * part.offset[2]);
     }
 }
 

@@ -9,6 +9,9 @@
 #include "engine/core/handle.h"
 #include "engine/render/recorder.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,7 +57,8 @@ class Animator : public Component {
     // Jumps to a state at its start; an unknown one logs a warning.
     void Play(std::string_view state);
 
-    // Advances by dt (the animation system calls this).
+    // Advances by dt (the animation system calls this), then puts the
+    // current state's pose on the parts.
     void Advance(float dt);
 
     void Describe(FieldVisitor& v) override;
@@ -64,11 +68,27 @@ class Animator : public Component {
     StateMachine* Machine();
     ParameterValue* Find(std::string_view name, ParameterType type, std::string_view action);
     void Record(std::string_view name, const ParameterValue& value);
+    void ApplyPose(float dt);
+
+    // One moved part: where it rests, and the offsets shown now and at the
+    // start of the running blend.
+    struct PosedPart {
+        Handle<SceneObject> object;
+        bool resolved = false;
+        glm::vec3 restPosition{0.0f};
+        glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 restScale{1.0f};
+        glm::vec3 offset[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};  // by PoseChannel
+        glm::vec3 from[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};
+    };
 
     std::string controller;
     std::optional<StateMachine> machine_;
     bool loadTried_ = false;
     std::set<std::string, std::less<>> missingReceivers_;  // reported once each
+    std::vector<PosedPart> parts_;  // by the controller's poseParts
+    int posedState_ = -1;
+    float blendTime_ = 0.0f;
 };
 
 struct ParameterChange {

@@ -5,6 +5,7 @@
 #include "engine/text/number_text.h"
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -54,6 +55,21 @@ int AnimatorController::FindParameter(std::string_view parameter) const {
     for (std::size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].name == parameter) return static_cast<int>(i);
     return -1;
+}
+
+glm::vec3 PoseTrack::Sample(float time) const {
+    if (keys.empty()) return glm::vec3(0.0f);
+    if (time <= keys.front().time) return keys.front().value;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const PoseKey& b = keys[i];
+        if (time > b.time) continue;
+        const PoseKey& a = keys[i - 1];
+        const float span = b.time - a.time;
+        if (!(span > 0.0f)) return b.value;
+        const float k = (time - a.time) / span;
+        return glm::mix(a.value, b.value, k * k * (3.0f - 2.0f * k));
+    }
+    return keys.back().value;
 }
 
 namespace {
@@ -162,10 +178,57 @@ bool ModeFits(ConditionMode mode, ParameterType type) {
     return false;
 }
 
+void ParsePose(const json& state, const std::string& field, AnimatorController& c, StateDef& s) {
+    const std::string pf = Join(field, "pose");
+    const json& tracks = Array(state, field, "pose");
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const std::string f = At(pf, t);
+        OnlyKeys(tracks[t], f, {"part", "position", "rotation", "scale"});
+        if (!Member(tracks[t], "part")) Fail(Join(f, "part"), "missing");
+        const std::string part = String(tracks[t], f, "part", false);
+        auto known = std::find(c.poseParts.begin(), c.poseParts.end(), part);
+        const int index = static_cast<int>(known - c.poseParts.begin());
+        if (known == c.poseParts.end()) c.poseParts.push_back(part);
+        int channels = 0;
+        for (auto [key, channel] : {std::pair{"position", PoseChannel::Position},
+                                    std::pair{"rotation", PoseChannel::Rotation},
+                                    std::pair{"scale", PoseChannel::Scale}}) {
+            if (!Member(tracks[t], key)) continue;
+            ++channels;
+            const std::string kf = Join(f, key);
+            const json& keys = Array(tracks[t], f, key);
+            if (keys.empty()) Fail(kf, "a track needs at least one key");
+            PoseTrack track;
+            track.part = index;
+            track.channel = channel;
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const std::string at = At(kf, k);
+                const json& key4 = keys[k];
+                if (!key4.is_array() || key4.size() != 4)
+                    Fail(at, fmt::format("expected [time, x, y, z], got {}", Describe(key4)));
+                float v[4];
+                for (std::size_t n = 0; n < 4; ++n) {
+                    if (!key4[n].is_number()) Fail(at, fmt::format("expected a number, got {}", Describe(key4[n])));
+                    const double d = key4[n].get<double>();
+                    if (!std::isfinite(d) || std::abs(d) > 1.0e6) Fail(at, "number out of range");
+                    v[n] = static_cast<float>(d);
+                }
+                if (v[0] < 0.0f || v[0] > 1.0f) Fail(at, "a normalised time lies in 0..1");
+                if (!track.keys.empty() && v[0] < track.keys.back().time) Fail(at, "keys go by time");
+                track.keys.push_back({v[0], glm::vec3(v[1], v[2], v[3])});
+            }
+            s.pose.push_back(std::move(track));
+        }
+        if (channels == 0) Fail(f, "a track needs \"position\", \"rotation\" or \"scale\"");
+    }
+}
+
 AnimatorController Parse(const json& root, std::string name) {
     AnimatorController c;
     c.name = std::move(name);
-    OnlyKeys(root, "", {"parameters", "defaultState", "states", "transitions"});
+    OnlyKeys(root, "", {"parameters", "defaultState", "states", "transitions", "poseBlend"});
+    c.poseBlend = Number(root, "", "poseBlend").value_or(0.12f);
+    if (c.poseBlend < 0.0f) Fail("poseBlend", "must not be negative");
 
     const json& params = Array(root, "", "parameters");
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -205,7 +268,7 @@ AnimatorController Parse(const json& root, std::string name) {
     if (states.empty()) Fail("states", "a controller needs at least one state");
     for (std::size_t i = 0; i < states.size(); ++i) {
         const std::string field = At("states", i);
-        OnlyKeys(states[i], field, {"name", "length", "speed", "speedParameter", "loop", "events"});
+        OnlyKeys(states[i], field, {"name", "length", "speed", "speedParameter", "loop", "events", "pose"});
         StateDef s;
         s.name = String(states[i], field, "name", true);
         if (c.FindState(s.name) >= 0)
@@ -237,6 +300,7 @@ AnimatorController Parse(const json& root, std::string name) {
         }
         std::stable_sort(s.events.begin(), s.events.end(),
                          [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+        ParsePose(states[i], field, c, s);
         c.states.push_back(std::move(s));
     }
 

@@ -40,40 +40,133 @@ std::string DisplayPath(const fs::path& path) {
 }
 
 namespace {
-struct DuplicateKey {
-    std::string key;
+
+// Builds the document from the parser's events, iteratively (the parser keeps
+// no stack of its own calls either), refusing a key given twice in one object
+// (a map lookup per key) and nesting deeper than kMaxJsonDepth. The library's
+// own callback parser rescans an array at every element's end, which made
+// long arrays quadratic.
+class DocumentBuilder {
+public:
+    using json = nlohmann::json;
+
+    DocumentBuilder(json& root, std::string_view text) : root_(root), text_(text) {}
+
+    bool null() { return Place(nullptr) != nullptr; }
+    bool boolean(bool value) { return Place(value) != nullptr; }
+    bool number_integer(json::number_integer_t value) { return Place(value) != nullptr; }
+    bool number_unsigned(json::number_unsigned_t value) { return Place(value) != nullptr; }
+    bool number_float(json::number_float_t value, const json::string_t&) { return Place(value) != nullptr; }
+    bool string(json::string_t& value) { return Place(std::move(value)) != nullptr; }
+    bool binary(json::binary_t& value) { return Place(json::binary(std::move(value))) != nullptr; }
+    bool start_object(std::size_t) { return Open(json::value_t::object); }
+    bool start_array(std::size_t) { return Open(json::value_t::array); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(json::string_t& key) {
+        const json& object = *open_.back();
+        if (object.find(key) != object.end())
+            return Fail("", fmt::format("malformed JSON: key \"{}\" is given twice in one object", key));
+        key_ = std::move(key);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        if (e.id == 406) {
+            // A number beyond a double: an error on the field, like any number out of range.
+            const auto [line, column] = LineAndColumn(position);
+            return Fail(Path(), fmt::format("{} is out of range for a number (line {}, column {})", token, line,
+                                            column > token.size() ? column - token.size() : 1));
+        }
+        // The library's text reads "[json.exception.parse_error.101] parse error at line 3,
+        // column 5: ..."; authors need only the part from "line".
+        std::string what = e.what();
+        const auto at = what.find("line ");
+        return Fail("", "malformed JSON: " + (at != std::string::npos ? what.substr(at) : what));
+    }
+
+    AssetError Error(const std::string& file) const { return AssetError{file, errorField_, errorMessage_}; }
+
+private:
+    template <class V>
+    json* Place(V&& value) {
+        if (open_.empty()) {
+            root_ = json(std::forward<V>(value));
+            return &root_;
+        }
+        json& top = *open_.back();
+        if (top.is_array()) {
+            top.emplace_back(std::forward<V>(value));
+            return &top.back();
+        }
+        return &top.get_ref<json::object_t&>().emplace(std::move(key_), std::forward<V>(value)).first->second;
+    }
+    bool Open(json::value_t type) {
+        if (open_.size() >= kMaxJsonDepth)
+            return Fail("", fmt::format("malformed JSON: arrays and objects nest deeper than {} levels at {}",
+                                        kMaxJsonDepth, Path().substr(0, 60) + "..."));
+        std::string part = Part();
+        open_.push_back(Place(json(type)));
+        parts_.push_back(std::move(part));
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        parts_.pop_back();
+        return true;
+    }
+    // Where the next value goes: "[3]" in an array, the key in an object.
+    std::string Part() const {
+        if (open_.empty()) return {};
+        if (open_.back()->is_array()) return fmt::format("[{}]", open_.back()->size());
+        return key_;
+    }
+    std::string Path() const {
+        std::string path;
+        auto add = [&path](const std::string& part) {
+            if (part.empty()) return;
+            if (!path.empty() && part.front() != '[') path += '.';
+            path += part;
+        };
+        for (const std::string& part : parts_) add(part);
+        add(Part());
+        return path;
+    }
+    std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t position) const {
+        position = std::min(position, text_.size());
+        std::size_t line = 1, lineStart = 0;
+        for (std::size_t i = 0; i < position; ++i)
+            if (text_[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        return {line, position - lineStart + 1};
+    }
+    bool Fail(std::string field, std::string message) {
+        errorField_ = std::move(field);
+        errorMessage_ = std::move(message);
+        return false;
+    }
+
+    json& root_;
+    std::string_view text_;
+    std::vector<json*> open_;         // the open arrays and objects, outermost first
+    std::vector<std::string> parts_;  // where each of them sits in its parent
+    std::string key_;
+    std::string errorField_;
+    std::string errorMessage_;
 };
+
 }  // namespace
 
 Result<nlohmann::json> ParseJson(std::string_view text, const std::string& displayName) {
-    // The parser keeps the last of two equal keys; authors meant one of them.
-    std::vector<std::vector<std::string>> keys;
-    auto watch = [&keys](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        if (event == Event::object_start) {
-            keys.emplace_back();
-        } else if (event == Event::object_end) {
-            keys.pop_back();
-        } else if (event == Event::key && !keys.empty()) {
-            const std::string& key = parsed.get_ref<const std::string&>();
-            auto& seen = keys.back();
-            if (std::find(seen.begin(), seen.end(), key) != seen.end()) throw DuplicateKey{key};
-            seen.push_back(key);
-        }
-        return true;
-    };
+    nlohmann::json root;
+    DocumentBuilder builder(root, text);
     try {
-        return nlohmann::json::parse(text.begin(), text.end(), watch);
-    } catch (const DuplicateKey& d) {
-        return AssetError{displayName, "", fmt::format("malformed JSON: key \"{}\" is given twice in one object", d.key)};
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's text reads "[json.exception.parse_error.101] parse error at
-        // line 3, column 5: ..."; authors need only the part from "line".
-        std::string what = e.what();
-        auto at = what.find("line ");
-        std::string message = at != std::string::npos ? what.substr(at) : what;
-        return AssetError{displayName, "", "malformed JSON: " + message};
+        if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return builder.Error(displayName);
+    } catch (const std::exception& e) {
+        return AssetError{displayName, "", fmt::format("malformed JSON: {}", e.what())};
     }
+    return root;
 }
 
 Result<nlohmann::json> ReadJsonFile(const fs::path& path) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,8 +24,15 @@ std::filesystem::path AssetPath(std::string_view relative);
 // below it ("assets/scenes/Level01.json"), else as given.
 std::string DisplayPath(const std::filesystem::path& path);
 
+// How deep arrays and objects may nest in an asset file (a tree of children
+// nests two levels per generation, so 127 generations fit). Deeper files are
+// refused with an error rather than walked by recursive code.
+constexpr std::size_t kMaxJsonDepth = 256;
+
 // Reads and parses a JSON file. Errors name the file and, for syntax errors,
-// the line and column.
+// the line and column; a key given twice in one object, nesting deeper than
+// kMaxJsonDepth and a number beyond the range of a double (named with its
+// field) are errors too.
 Result<nlohmann::json> ReadJsonFile(const std::filesystem::path& path);
 Result<nlohmann::json> ParseJson(std::string_view text, const std::string& displayName);
 

@@ -464,6 +464,41 @@ bool LoadFields(const FieldVisitor& fields, const json& data, LoadContext& ctx,
     return true;
 }
 
+namespace {
+
+void ClearReferences(void* m, const FieldType& type) {
+    switch (type.Kind()) {
+        case FieldKind::DataAssetRef:
+            static_cast<const DataAssetFieldType&>(type).Clear(m);
+            break;
+        case FieldKind::Array: {
+            const auto& array = static_cast<const ArrayFieldType&>(type);
+            for (std::size_t i = 0; i < array.Size(m); ++i) ClearReferences(array.At(m, i), array.Element());
+            break;
+        }
+        case FieldKind::Record: {
+            FieldVisitor v;
+            static_cast<const RecordFieldType&>(type).Describe(m, v);
+            ClearAssetReferences(v);
+            break;
+        }
+        case FieldKind::Object: {
+            FieldVisitor v;
+            static_cast<const ObjectFieldType&>(type).Describe(m, v);
+            ClearAssetReferences(v);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ClearAssetReferences(const FieldVisitor& fields) {
+    for (const FieldEntry& entry : fields.Entries()) ClearReferences(entry.Member(), entry.Type());
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 

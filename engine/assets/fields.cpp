@@ -25,18 +25,23 @@ const FieldEntry* FieldVisitor::Find(std::string_view name) const {
 namespace fields_detail {
 
 const FieldType& Primitive(FieldKind kind) {
-    // One instance per kind, so type identity is address identity.
-    static const FieldType types[] = {
-        FieldType(FieldKind::Int),  FieldType(FieldKind::UInt32), FieldType(FieldKind::Int64),
-        FieldType(FieldKind::Float), FieldType(FieldKind::Double),
-        FieldType(FieldKind::Bool), FieldType(FieldKind::String), FieldType(FieldKind::Enum),
-        FieldType(FieldKind::Vec2), FieldType(FieldKind::Vec3),  FieldType(FieldKind::Vec4),
-        FieldType(FieldKind::Quat), FieldType(FieldKind::Color), FieldType(FieldKind::Curve),
-        FieldType(FieldKind::Array), FieldType(FieldKind::Record), FieldType(FieldKind::Object),
-        FieldType(FieldKind::Reference), FieldType(FieldKind::DataAssetRef),
-        FieldType(FieldKind::TemplateRef), FieldType(FieldKind::BoundCall),
+    // One instance per kind, so type identity is address identity; never
+    // destroyed (see Make in fields.h).
+    struct Table {
+        FieldType types[21] = {
+            FieldType(FieldKind::Int),  FieldType(FieldKind::UInt32), FieldType(FieldKind::Int64),
+            FieldType(FieldKind::Float), FieldType(FieldKind::Double),
+            FieldType(FieldKind::Bool), FieldType(FieldKind::String), FieldType(FieldKind::Enum),
+            FieldType(FieldKind::Vec2), FieldType(FieldKind::Vec3),  FieldType(FieldKind::Vec4),
+            FieldType(FieldKind::Quat), FieldType(FieldKind::Color), FieldType(FieldKind::Curve),
+            FieldType(FieldKind::Array), FieldType(FieldKind::Record), FieldType(FieldKind::Object),
+            FieldType(FieldKind::Reference), FieldType(FieldKind::DataAssetRef),
+            FieldType(FieldKind::TemplateRef), FieldType(FieldKind::BoundCall),
+        };
     };
-    return types[static_cast<int>(kind)];
+    static_assert(static_cast<int>(FieldKind::BoundCall) == 20, "one entry per kind, in order");
+    static const Table* const table = new Table;
+    return table->types[static_cast<int>(kind)];
 }
 
 std::string RegisteredOrTypeName(const std::type_info& type) {

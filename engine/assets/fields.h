@@ -449,6 +449,8 @@ public:
 template <class T>
 struct Always : std::false_type {};
 
+// Each type's description lives for the whole process (never destroyed), so
+// that destructors running at exit (the asset cache's) can still walk fields.
 template <class T>
 const FieldType& Make() {
     if constexpr (std::is_same_v<T, int>) {
@@ -480,43 +482,43 @@ const FieldType& Make() {
     } else if constexpr (std::is_same_v<T, BoundCall>) {
         return Primitive(FieldKind::BoundCall);
     } else if constexpr (std::is_enum_v<T>) {
-        static const EnumType<T> type;
-        return type;
+        static const auto* const type = new EnumType<T>();
+        return *type;
     } else if constexpr (IsVector<T>::value) {
-        static const VectorType<T> type;
-        return type;
+        static const auto* const type = new VectorType<T>();
+        return *type;
     } else if constexpr (IsHandle<T>::value) {
-        static const HandleType<typename IsHandle<T>::Target> type;
-        return type;
+        static const auto* const type = new HandleType<typename IsHandle<T>::Target>();
+        return *type;
     } else if constexpr (std::is_pointer_v<T>) {
         using U = std::remove_pointer_t<T>;
         if constexpr (IsTemplate<U>) {
-            static const TemplateRefType<T> type;
-            return type;
+            static const auto* const type = new TemplateRefType<T>();
+            return *type;
         } else if constexpr (IsDataAsset<U>) {
-            static const AssetRefType<T, U> type;
-            return type;
+            static const auto* const type = new AssetRefType<T, U>();
+            return *type;
         } else {
             static_assert(Always<T>::value, "a pointer field must point at a data asset or a Template");
         }
     } else if constexpr (IsSharedPtr<T>::value) {
         using U = typename IsSharedPtr<T>::Element;
         if constexpr (IsTemplate<U>) {
-            static const TemplateRefType<T> type;
-            return type;
+            static const auto* const type = new TemplateRefType<T>();
+            return *type;
         } else if constexpr (IsDataAsset<U>) {
-            static const AssetRefType<T, U> type;
-            return type;
+            static const auto* const type = new AssetRefType<T, U>();
+            return *type;
         } else {
-            static const OwnedObjectType<T, U> type;
-            return type;
+            static const auto* const type = new OwnedObjectType<T, U>();
+            return *type;
         }
     } else if constexpr (IsUniquePtr<T>::value) {
-        static const OwnedObjectType<T, typename IsUniquePtr<T>::Element> type;
-        return type;
+        static const auto* const type = new OwnedObjectType<T, typename IsUniquePtr<T>::Element>();
+        return *type;
     } else if constexpr (Describable<T>) {
-        static const RecordType<T> type;
-        return type;
+        static const auto* const type = new RecordType<T>();
+        return *type;
     } else {
         static_assert(Always<T>::value, "this member type cannot be a described field");
     }

@@ -278,8 +278,10 @@ World* WorldFor(SceneObject* parent) {
 // ---------------------------------------------------------------------------
 // Scenes
 
-Result<std::vector<SceneObject*>> LoadSceneJson(World& world, Scene& scene, const json& data,
-                                                const std::string& displayFile) {
+namespace {
+
+Result<std::vector<SceneObject*>> BuildScene(World& world, Scene& scene, const json& data,
+                                             const std::string& displayFile, bool& finishing) {
     TreeLoader loader(world, &scene, displayFile);
     LoadContext& ctx = loader.Context();
     if (!data.is_object()) {
@@ -304,8 +306,25 @@ Result<std::vector<SceneObject*>> LoadSceneJson(World& world, Scene& scene, cons
     }
     if (!loader.LoadComponentFields()) return loader.Abort();
     std::vector<SceneObject*> roots = loader.Builder().Roots();
+    finishing = true;
     loader.Builder().Finish();
     return roots;
+}
+
+}  // namespace
+
+Result<std::vector<SceneObject*>> LoadSceneJson(World& world, Scene& scene, const json& data,
+                                                const std::string& displayFile) {
+    // Whatever a field's code throws is an error of the file; the builder
+    // takes back what it built as it unwinds. Created hooks run under the
+    // world's own exception policy.
+    bool finishing = false;
+    try {
+        return BuildScene(world, scene, data, displayFile, finishing);
+    } catch (const std::exception& e) {
+        if (finishing) throw;
+        return AssetError{displayFile, "", fmt::format("cannot be loaded: {}", e.what())};
+    }
 }
 
 Result<std::vector<SceneObject*>> LoadSceneFile(World& world, Scene& scene, std::string_view sceneName) {
@@ -370,9 +389,9 @@ const Template* LoadTemplate(std::string_view name) {
 
 namespace {
 
-Result<SceneObject*> BuildTree(World& world, Scene* scene, const json& tree, const std::string& file,
-                               SceneObject* parent, const FileIds* outside,
-                               const std::function<void(SceneObject&)>& place) {
+Result<SceneObject*> BuildTreeUnguarded(World& world, Scene* scene, const json& tree, const std::string& file,
+                                        SceneObject* parent, const FileIds* outside,
+                                        const std::function<void(SceneObject&)>& place, bool& finishing) {
     TreeLoader loader(world, parent ? parent->GetScene() : scene, file);
     if (outside) {
         for (const auto& [id, o] : outside->objects) loader.Ids().objects.emplace(id, o);
@@ -382,8 +401,21 @@ Result<SceneObject*> BuildTree(World& world, Scene* scene, const json& tree, con
     if (!root) return loader.Abort();
     place(*root);
     if (!loader.LoadComponentFields()) return loader.Abort();
+    finishing = true;
     loader.Builder().Finish();
     return root;
+}
+
+Result<SceneObject*> BuildTree(World& world, Scene* scene, const json& tree, const std::string& file,
+                               SceneObject* parent, const FileIds* outside,
+                               const std::function<void(SceneObject&)>& place) {
+    bool finishing = false;
+    try {
+        return BuildTreeUnguarded(world, scene, tree, file, parent, outside, place, finishing);
+    } catch (const std::exception& e) {
+        if (finishing) throw;
+        return AssetError{file, "", fmt::format("cannot be loaded: {}", e.what())};
+    }
 }
 
 }  // namespace
@@ -480,7 +512,8 @@ namespace {
 bool AllRegistered(SceneObject& object, std::string& missing) {
     for (const auto& c : object.AllComponents()) {
         if (!c->IsDestroyed() && c->ClassName().empty()) {
-            missing = text::ShortTypeName(text::FullTypeName(typeid(*c)));
+            const Component& component = *c;
+            missing = text::ShortTypeName(text::FullTypeName(typeid(component)));
             return false;
         }
     }

@@ -22,8 +22,53 @@ std::vector<SceneObject*> Scene::Objects() const {
 std::vector<SceneObject*> Scene::RootObjects() const {
     std::vector<SceneObject*> out;
     for (SceneObject* o : roots_)
-        if (!o->IsDestroyed()) out.push_back(o);
+        if (o && !o->IsDestroyed()) out.push_back(o);
     return out;
+}
+
+void Scene::AddRoot(SceneObject* object) {
+    object->rootSlot_ = roots_.size();
+    roots_.push_back(object);
+}
+
+void Scene::RemoveRoot(SceneObject* object) {
+    std::size_t slot = object->rootSlot_;
+    if (slot >= roots_.size() || roots_[slot] != object) {
+        const auto it = std::find(roots_.begin(), roots_.end(), object);
+        if (it == roots_.end()) return;
+        slot = static_cast<std::size_t>(it - roots_.begin());
+    }
+    roots_[slot] = nullptr;
+    ++rootHoles_;
+    if (rootHoles_ > 16 && rootHoles_ * 2 > roots_.size()) SqueezeRoots();
+}
+
+void Scene::SqueezeRoots() {
+    if (rootHoles_ == 0) return;
+    std::erase(roots_, nullptr);
+    rootHoles_ = 0;
+    for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootSlot_ = i;
+}
+
+const std::vector<SceneObject*>& Scene::Roots() {
+    SqueezeRoots();
+    return roots_;
+}
+
+int Scene::RootIndex(const SceneObject* object) {
+    SqueezeRoots();
+    const std::size_t slot = object->rootSlot_;
+    if (slot < roots_.size() && roots_[slot] == object) return static_cast<int>(slot);
+    return -1;
+}
+
+void Scene::MoveRoot(SceneObject* object, int index) {
+    const int from = RootIndex(object);
+    if (from < 0) return;
+    roots_.erase(roots_.begin() + from);
+    const int to = std::clamp(index, 0, static_cast<int>(roots_.size()));
+    roots_.insert(roots_.begin() + to, object);
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i) roots_[static_cast<std::size_t>(i)]->rootSlot_ = static_cast<std::size_t>(i);
 }
 
 int Scene::ObjectCount() const {

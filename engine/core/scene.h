@@ -46,12 +46,24 @@ private:
     friend class World;
     friend class SceneManager;
     friend class Transform;
+
+    // Roots in sibling order. A removal leaves a hole, found through the
+    // object's slot, and holes are squeezed out once they are half the list,
+    // so that destroying many roots one by one stays linear.
+    void AddRoot(SceneObject* object);
+    void RemoveRoot(SceneObject* object);
+    int RootIndex(const SceneObject* object);  // -1 when it is not a root here
+    void MoveRoot(SceneObject* object, int index);
+    const std::vector<SceneObject*>& Roots();  // without holes
+    void SqueezeRoots();
+
     World* world_;
     std::string name_;
     int buildIndex_;
     bool loaded_ = true;
     std::vector<SceneObject*> objects_;  // creation order
-    std::vector<SceneObject*> roots_;    // sibling order
+    std::vector<SceneObject*> roots_;    // sibling order, with holes (null)
+    std::size_t rootHoles_ = 0;
 };
 
 enum class LoadMode { Replace, Additive };

@@ -121,6 +121,7 @@ private:
     friend class World;
     friend class Transform;
     friend class TreeBuilder;
+    friend class Scene;
 
     void Attach(std::unique_ptr<Component> component, uint8_t hookFlags);
     void Kill() {
@@ -153,6 +154,7 @@ private:
     bool destroyed_ = false;
     bool building_ = false;
     bool hasDeadComponents_ = false;
+    std::size_t rootSlot_ = 0;  // where it sits among its scene's roots while it is one
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     Lifetime lifetime_;

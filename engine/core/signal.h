@@ -20,6 +20,29 @@ class Signal {
 public:
     using Handler = std::function<void(Args...)>;
 
+private:
+    // Declared before WeakRef, which names State in its own body (clang looks
+    // it up there, not at the end of the class).
+    struct Slot {
+        Handler handler;
+        bool connected = true;
+    };
+    struct State {
+        std::vector<std::shared_ptr<Slot>> slots;
+        int emitting = 0;
+        bool dirty = false;
+        void Compact() {
+            if (emitting > 0) {
+                dirty = true;
+                return;
+            }
+            // Only disconnected slots are dropped; order is kept.
+            std::erase_if(slots, [](const std::shared_ptr<Slot>& s) { return !s->connected; });
+            dirty = false;
+        }
+    };
+
+public:
     Signal() : state_(std::make_shared<State>()) {}
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
@@ -90,7 +113,6 @@ public:
     }
 
 private:
-    struct State;
     static DisposablePtr ConnectTo(const std::shared_ptr<State>& state, Handler handler) {
         auto slot = std::make_shared<Slot>();
         slot->handler = std::move(handler);
@@ -105,24 +127,6 @@ private:
         });
     }
 
-    struct Slot {
-        Handler handler;
-        bool connected = true;
-    };
-    struct State {
-        std::vector<std::shared_ptr<Slot>> slots;
-        int emitting = 0;
-        bool dirty = false;
-        void Compact() {
-            if (emitting > 0) {
-                dirty = true;
-                return;
-            }
-            // Only disconnected slots are dropped; order is kept.
-            std::erase_if(slots, [](const std::shared_ptr<Slot>& s) { return !s->connected; });
-            dirty = false;
-        }
-    };
     std::shared_ptr<State> state_;
 };
 

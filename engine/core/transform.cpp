@@ -146,7 +146,7 @@ void Transform::DetachFromParent() {
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_->GetScene()) {
-        std::erase(scene->roots_, this->owner_);
+        scene->RemoveRoot(owner_);
     }
 }
 
@@ -156,8 +156,8 @@ int Transform::SiblingIndex() const {
         return static_cast<int>(it - parent_->children_.begin());
     }
     if (Scene* scene = owner_->GetScene()) {
-        auto it = std::find(scene->roots_.begin(), scene->roots_.end(), owner_);
-        if (it != scene->roots_.end()) return static_cast<int>(it - scene->roots_.begin());
+        const int index = scene->RootIndex(owner_);
+        if (index >= 0) return index;
     }
     return 0;
 }
@@ -171,7 +171,7 @@ void Transform::SetSiblingIndex(int index) {
         list.insert(list.begin() + clamped, item);
     };
     if (parent_) move(parent_->children_, this);
-    else if (Scene* scene = owner_->GetScene()) move(scene->roots_, owner_);
+    else if (Scene* scene = owner_->GetScene()) scene->MoveRoot(owner_, index);
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -243,7 +243,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     }
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
-    else if (newScene) newScene->roots_.push_back(owner_);
+    else if (newScene) newScene->AddRoot(owner_);
 
     if (keepWorldPose) {
         if (parent) {

@@ -134,7 +134,7 @@ SceneObject* World::NewObject(std::string name, Scene* scene, SceneObject* paren
         parent->transform_.children_.push_back(&o->transform_);
         o->activeInHierarchy_ = parent->activeInHierarchy_;
     } else {
-        scene->roots_.push_back(o);
+        scene->AddRoot(o);
         o->activeInHierarchy_ = true;
     }
     return o;
@@ -314,7 +314,7 @@ void World::DestroyTree(SceneObject& root) {
 void World::DestroyAllObjects(Scene* only) {
     std::vector<Scene*> scenes = only ? std::vector<Scene*>{only} : scenes_.LoadedScenes();
     for (Scene* scene : scenes) {
-        std::vector<SceneObject*> roots = scene->roots_;
+        std::vector<SceneObject*> roots = scene->Roots();
         for (SceneObject* root : roots) Destroy(root);
     }
 }

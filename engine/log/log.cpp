@@ -16,14 +16,18 @@ struct Registry {
     std::vector<std::pair<int, Listener>> listeners;
 };
 
+// Never destroyed, and kept out of spdlog's own registry: destructors that
+// run at exit (the save file's last commit) may still log, whatever order the
+// statics go in.
 Registry& Get() {
-    static Registry registry = [] {
-        Registry r;
-        r.console = spdlog::stderr_color_mt("holearmy");
-        r.console->set_pattern("[%l] %v");
+    static Registry* const registry = [] {
+        auto* r = new Registry;
+        r->console = std::make_shared<spdlog::logger>("holearmy",
+                                                      std::make_shared<spdlog::sinks::stderr_color_sink_st>());
+        r->console->set_pattern("[%l] %v");
         return r;
     }();
-    return registry;
+    return *registry;
 }
 
 spdlog::level::level_enum ToSpd(Level level) {

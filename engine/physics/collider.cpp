@@ -25,6 +25,20 @@ bool Collider::CheckFinite(const char* what, glm::vec3 value) const {
     return false;
 }
 
+bool Collider::CheckSize(const char* what, float value) const {
+    if (std::isfinite(value) && value >= 0.0f) return true;
+    log::Error("physics: collider on \"{}\": {} {} must be finite and not negative; ignored", Object().Name(), what,
+               value);
+    return false;
+}
+
+bool Collider::CheckSize(const char* what, glm::vec3 value) const {
+    if (AllFinite(value) && value.x >= 0.0f && value.y >= 0.0f && value.z >= 0.0f) return true;
+    log::Error("physics: collider on \"{}\": {} ({}, {}, {}) must be finite and not negative; ignored",
+               Object().Name(), what, value.x, value.y, value.z);
+    return false;
+}
+
 void Collider::Describe(FieldVisitor& v) {
     Component::Describe(v);
     v.Field("isTrigger", isTrigger);
@@ -32,6 +46,7 @@ void Collider::Describe(FieldVisitor& v) {
 }
 
 void Collider::OnCreated() {
+    CheckAuthoredSize();
     if (!AllFinite(center)) {
         log::Error("physics: collider on \"{}\": center is not finite; using (0, 0, 0)", Object().Name());
         center = glm::vec3(0.0f);
@@ -94,8 +109,15 @@ void BoxCollider::Describe(FieldVisitor& v) {
     v.Field("size", size);
 }
 
+void BoxCollider::CheckAuthoredSize() {
+    if (size.x >= 0.0f && size.y >= 0.0f && size.z >= 0.0f) return;
+    log::Error("physics: BoxCollider on \"{}\": size ({}, {}, {}) must not be negative; using (1, 1, 1)",
+               Object().Name(), size.x, size.y, size.z);
+    size = glm::vec3(1.0f);
+}
+
 void BoxCollider::SetSize(glm::vec3 s) {
-    if (!CheckFinite("size", s)) return;
+    if (!CheckSize("size", s)) return;
     size = s;
     ShapeChanged();
 }
@@ -113,8 +135,14 @@ void SphereCollider::Describe(FieldVisitor& v) {
     v.Field("radius", radius);
 }
 
+void SphereCollider::CheckAuthoredSize() {
+    if (radius >= 0.0f) return;
+    log::Error("physics: SphereCollider on \"{}\": radius {} must not be negative; using 0.5", Object().Name(), radius);
+    radius = 0.5f;
+}
+
 void SphereCollider::SetRadius(float r) {
-    if (!CheckFinite("radius", r)) return;
+    if (!CheckSize("radius", r)) return;
     radius = r;
     ShapeChanged();
 }
@@ -134,14 +162,27 @@ void CapsuleCollider::Describe(FieldVisitor& v) {
     v.Field("direction", direction);
 }
 
+void CapsuleCollider::CheckAuthoredSize() {
+    if (radius < 0.0f) {
+        log::Error("physics: CapsuleCollider on \"{}\": radius {} must not be negative; using 0.5", Object().Name(),
+                   radius);
+        radius = 0.5f;
+    }
+    if (height < 0.0f) {
+        log::Error("physics: CapsuleCollider on \"{}\": height {} must not be negative; using 2", Object().Name(),
+                   height);
+        height = 2.0f;
+    }
+}
+
 void CapsuleCollider::SetRadius(float r) {
-    if (!CheckFinite("radius", r)) return;
+    if (!CheckSize("radius", r)) return;
     radius = r;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float h) {
-    if (!CheckFinite("height", h)) return;
+    if (!CheckSize("height", h)) return;
     height = h;
     ShapeChanged();
 }

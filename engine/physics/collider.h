@@ -85,6 +85,12 @@ protected:
     void ShapeChanged();
     bool CheckFinite(const char* what, float value) const;
     bool CheckFinite(const char* what, glm::vec3 value) const;
+    // Finite and not negative, else an error naming the object; for the setters.
+    bool CheckSize(const char* what, float value) const;
+    bool CheckSize(const char* what, glm::vec3 value) const;
+    // Authored sizes that are negative are refused once, at creation, as a
+    // body's mass is: an error, and the default in their place.
+    virtual void CheckAuthoredSize() {}
     PhysicsWorld* world_ = nullptr;
     detail::Id id_ = 0;
 
@@ -106,6 +112,7 @@ public:
     detail::ShapeDef Shape() const override;
 
 private:
+    void CheckAuthoredSize() override;
     glm::vec3 size{1.0f};
 };
 
@@ -118,6 +125,7 @@ public:
     detail::ShapeDef Shape() const override;
 
 private:
+    void CheckAuthoredSize() override;
     float radius = 0.5f;
 };
 
@@ -133,6 +141,7 @@ public:
     detail::ShapeDef Shape() const override;
 
 private:
+    void CheckAuthoredSize() override;
     float radius = 0.5f;
     float height = 2.0f;
     int direction = 1;

@@ -3,6 +3,7 @@
 // colours (objects on the flash layer as a white flash), playing particle
 // effects and live popups. Deterministic order: object creation order.
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/render/mesh.h"
 
@@ -24,7 +25,13 @@ struct DrawItem {
     std::shared_ptr<const Mesh> mesh;
     glm::mat4 model{1.0f};
     Color color = Color::White();
-    bool flash = false;  // on kFlashLayer: drawn white, unlit
+    bool flash = false;   // on kFlashLayer: drawn white, unlit
+    bool shadow = false;  // on kShadowLayer: drawn dark, see-through by the colour's alpha
+    // Whether the material has a "_Progress" float, and its value (0 to 1):
+    // drawn as a ring in the object's x-z plane filled that far, in place of
+    // the mesh.
+    bool hasProgress = false;
+    float progress = 0.0f;
 };
 
 struct ParticleItem {
@@ -52,7 +59,40 @@ struct DrawList {
     std::vector<PopupItem> popups;
 };
 
-// Visible renderers whose object has a MeshFilter with a mesh, playing
+class Renderer;
+class ParticleEffect;
+
+// Every renderer and particle effect of a world that has been created, so
+// that gathering what to draw walks them and not every object's components.
+class DrawRegistry {
+public:
+    void Add(Renderer& renderer);
+    void Add(ParticleEffect& effect);
+    // The live ones (destroyed ones are dropped as they are met).
+    template <typename Fn>
+    void ForEachRenderer(Fn&& fn) { Walk(renderers_, fn); }
+    template <typename Fn>
+    void ForEachEffect(Fn&& fn) { Walk(effects_, fn); }
+
+private:
+    template <typename T, typename Fn>
+    static void Walk(std::vector<Handle<T>>& list, Fn& fn) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            T* t = list[i].Get();
+            if (!t) continue;
+            if (kept != i) list[kept] = list[i];
+            ++kept;
+            fn(*t);
+        }
+        list.resize(kept);
+    }
+    std::vector<Handle<Renderer>> renderers_;
+    std::vector<Handle<ParticleEffect>> effects_;
+};
+
+// Visible renderers whose object has a MeshFilter with a mesh or whose
+// material has a "_Progress" float, playing
 // particle effects, and live popups.
 DrawList CollectDrawList(World& world);
 

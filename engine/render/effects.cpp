@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/text/number_text.h"
 
 #include <glm/gtc/constants.hpp>
@@ -53,6 +54,7 @@ void ParticleEffect::Describe(FieldVisitor& v) {
 }
 
 void ParticleEffect::OnCreated() {
+    GetWorld().GetModule<DrawRegistry>().Add(*this);
     if (playOnCreate) Play();
 }
 
@@ -128,8 +130,15 @@ void Popups::Show(std::string text, glm::vec3 position, const PopupStyle& style)
     p.style = style;
     p.startTime = world_->GetTime().Time();
     p.frame = world_->GetTime().FrameCount();
+    // Pruned here too, not only when drawn: a run without a window never draws.
+    PruneExpired();
     alive_.push_back(p);
     shown_.Add(std::move(p));
+}
+
+void Popups::PruneExpired() const {
+    const double now = world_->GetTime().Time();
+    std::erase_if(alive_, [now](const Popup& p) { return IsDue(now, p.startTime + p.style.lifetime); });
 }
 
 void Popups::ShowNumber(double value, glm::vec3 position, const PopupStyle& style) {
@@ -142,9 +151,7 @@ void Popups::ShowNumber(double value, glm::vec3 position, const PopupStyle& styl
 }
 
 std::vector<const Popup*> Popups::Active() const {
-    const double now = world_->GetTime().Time();
-    const auto expired = [now](const Popup& p) { return IsDue(now, p.startTime + p.style.lifetime); };
-    std::erase_if(alive_, expired);
+    PruneExpired();
     std::vector<const Popup*> out;
     for (const Popup& p : alive_) out.push_back(&p);
     return out;

@@ -140,9 +140,11 @@ class Popups {
     const Recorder<Popup>& Shown() const { return shown_; }
 
   private:
+    void PruneExpired() const;
+
     World* world_;
     Recorder<Popup> shown_;
-    // Alive or not yet found expired; pruned as they expire.
+    // Alive or not yet found expired; pruned at every Show and Active.
     mutable std::deque<Popup> alive_;
 };
 

@@ -15,6 +15,8 @@
 namespace eng::render {
 
 inline constexpr std::string_view kColorProperty = "_Color";
+// A material with this float is drawn as a ring filled that far (0 to 1).
+inline constexpr std::string_view kProgressProperty = "_Progress";
 
 struct ColorProperty {
     std::string name;

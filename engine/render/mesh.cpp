@@ -222,6 +222,31 @@ MeshPtr MakeCapsule(float radius, float height, int segments, int capRings) {
     return b.Finish("Capsule");
 }
 
+MeshPtr MakeCone(float radius, float height, int segments) {
+    segments = std::max(segments, 3);
+    Builder b;
+    const float h = height * 0.5f;
+    // The side: a rim row and an apex row (one apex vertex per column, each
+    // with its column's normal, so the shading stays smooth around).
+    for (int row = 0; row < 2; ++row)
+        for (int s = 0; s <= segments; ++s) {
+            const glm::vec3 d =
+                Around(glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments));
+            const glm::vec3 n = glm::normalize(d * height + glm::vec3(0.0f, radius, 0.0f));
+            b.Vertex(row == 0 ? glm::vec3(0.0f, h, 0.0f) : d * radius + glm::vec3(0.0f, -h, 0.0f), n);
+        }
+    b.Grid(0, 2, segments);
+    const glm::vec3 down(0.0f, -1.0f, 0.0f);
+    const uint32_t centre = b.Vertex({0.0f, -h, 0.0f}, down);
+    for (int s = 0; s <= segments; ++s) {
+        const glm::vec3 d = Around(glm::two_pi<float>() * static_cast<float>(s) / static_cast<float>(segments));
+        b.Vertex(d * radius + glm::vec3(0.0f, -h, 0.0f), down);
+    }
+    for (int s = 0; s < segments; ++s)
+        b.Triangle(centre, centre + 1 + static_cast<uint32_t>(s), centre + 2 + static_cast<uint32_t>(s));
+    return b.Finish("Cone");
+}
+
 MeshPtr MakePlane(float size, int cells) {
     cells = std::max(cells, 1);
     Builder b;
@@ -249,6 +274,8 @@ MeshPtr BuiltinMesh(std::string_view name) {
         mesh = MakeCapsule();
     else if (name == "Plane")
         mesh = MakePlane();
+    else if (name == "Cone")
+        mesh = MakeCone();
     else
         return nullptr;
     cache.emplace(std::string(name), mesh);

@@ -92,9 +92,10 @@ MeshPtr MakeSphere(float radius = 0.5f, int segments = 24, int rings = 16);  // 
 MeshPtr MakeCylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
 MeshPtr MakeCapsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int capRings = 8);
 MeshPtr MakePlane(float size = 10.0f, int cells = 10);  // in x/z, facing +y
+MeshPtr MakeCone(float radius = 0.5f, float height = 1.0f, int segments = 24);  // apex up, base at -height / 2
 
 // The shared primitive of a name ("Cube", "Sphere", "Cylinder", "Capsule",
-// "Plane"): one instance for the run. Null for an unknown name.
+// "Plane", "Cone"): one instance for the run. Null for an unknown name.
 MeshPtr BuiltinMesh(std::string_view name);
 
 // A square plate in x/z (facing +y, centred on the origin) with a circular

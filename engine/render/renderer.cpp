@@ -2,7 +2,9 @@
 
 #include "engine/assets/fields.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/draw_list.h"
 
 namespace eng::render {
 
@@ -59,5 +61,7 @@ void Renderer::Describe(FieldVisitor& v) {
     Component::Describe(v);
     v.Field("material", material);
 }
+
+void Renderer::OnCreated() { GetWorld().GetModule<DrawRegistry>().Add(*this); }
 
 }  // namespace eng::render

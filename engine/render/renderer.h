@@ -14,6 +14,9 @@ namespace eng::render {
 
 // Objects on this layer are drawn as a white flash.
 inline constexpr int kFlashLayer = 9;
+// Objects on this layer are blob shadows: drawn dark and see-through, as
+// strong as their colour's alpha (which the shadow casters fade).
+inline constexpr int kShadowLayer = 8;
 
 class MeshFilter : public Component {
   public:
@@ -64,6 +67,7 @@ class Renderer : public Component {
     bool IsVisible() const { return IsActiveAndEnabled(); }
 
     void Describe(FieldVisitor& v) override;
+    void OnCreated() override;
 
   private:
     Material* material = nullptr;

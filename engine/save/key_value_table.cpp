@@ -55,17 +55,23 @@ void KeyValueTable::WarnMismatch(std::string_view key, ValueType stored, ValueTy
 }
 
 void KeyValueTable::Set(std::string_view key, Value value) {
+    used_ = true;
+    if (IsHeld(key)) return;
     pending_.changes.insert_or_assign(std::string(key), value);
     values_.insert_or_assign(std::string(key), std::move(value));
 }
 
 void KeyValueTable::Erase(std::string_view key) {
+    used_ = true;
+    if (IsHeld(key)) return;
     const auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
     pending_.changes.insert_or_assign(std::string(key), std::nullopt);
 }
 
 void KeyValueTable::EraseAll() {
+    used_ = true;
+    held_.clear();
     values_.clear();
     pending_.changes.clear();
     pending_.clearAll = true;
@@ -73,17 +79,27 @@ void KeyValueTable::EraseAll() {
 
 bool KeyValueTable::Flush() {
     if (pending_.Empty()) return true;
+    if (!backend_->Ready()) return false;
+    if (pending_.Empty()) return true;  // the file's own values won
     if (!backend_->Write(pending_)) return false;
     pending_ = {};
     return true;
 }
 
-void KeyValueTable::MergeLate(const Rows& rows) {
-    if (pending_.clearAll) return;
-    for (const auto& [key, value] : rows) {
-        if (pending_.changes.count(key) != 0 || values_.count(key) != 0) continue;
-        values_.emplace(key, value);
+std::vector<std::string> KeyValueTable::TakeStored(const Rows& rows) {
+    std::vector<std::string> heldKeys;
+    if (!used_) {
+        values_ = rows;
+        return heldKeys;
     }
+    if (pending_.clearAll) return heldKeys;
+    for (const auto& [key, value] : rows) {
+        if (const auto it = pending_.changes.find(key); it != pending_.changes.end()) pending_.changes.erase(it);
+        values_.insert_or_assign(key, value);
+        held_.insert(key);
+        heldKeys.push_back(key);
+    }
+    return heldKeys;
 }
 
 }  // namespace eng::save

@@ -6,8 +6,10 @@
 #include "engine/save/value.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng::save {
 
@@ -20,6 +22,10 @@ struct PendingChanges {
 class ITableBackend {
   public:
     virtual ~ITableBackend() = default;
+    // Makes the storage ready for a write (opens a file that could not be
+    // opened before, which may hand this table its stored rows first); false
+    // (already logged) when it cannot be written now.
+    virtual bool Ready() { return true; }
     // All of it in one transaction, or nothing; false (already logged) when it failed.
     virtual bool Write(const PendingChanges& pending) = 0;
 };
@@ -44,9 +50,15 @@ class KeyValueTable {
     bool Flush();
     bool HasPending() const { return !pending_.Empty(); }
 
-    // Rows that could be read only after the start (the file opened late):
-    // added where memory holds nothing newer for the key.
-    void MergeLate(const Rows& rows);
+    // The rows of the file, the first time they could be read. Before the run
+    // used the table they simply are its values. Later (the file could not be
+    // read at the start) the stored values win: for every stored key memory
+    // takes the stored value, the run's own changes to it are dropped, and so
+    // are its later writes until it has read the key, since they were made
+    // from values it never saw. Returns those held keys. A DeleteAll made
+    // before still clears the file.
+    std::vector<std::string> TakeStored(const Rows& rows);
+    bool IsHeld(std::string_view key) const { return held_.count(key) != 0; }
 
     const Rows& Values() const { return values_; }
     const std::string& Description() const { return description_; }
@@ -59,10 +71,16 @@ class KeyValueTable {
     ITableBackend* backend_;
     Rows values_;
     PendingChanges pending_;
+    mutable bool used_ = false;                        // read or written since it was made
+    mutable std::set<std::string, std::less<>> held_;  // stored keys the run has not read yet
 };
 
 template <typename T>
 T KeyValueTable::Read(std::string_view key, T defaultValue) const {
+    used_ = true;
+    if (!held_.empty()) {
+        if (auto it = held_.find(key); it != held_.end()) held_.erase(it);
+    }
     const Value* value = Find(key);
     if (value == nullptr) return defaultValue;
     if (const T* typed = std::get_if<T>(value)) return *typed;

@@ -2,15 +2,19 @@
 // The save file: one SQLite database holding the game's progress (table
 // "save") and the player's settings (table "preferences").
 //
-// Opening never fails: a file that is not a readable store is moved aside
-// (same name plus ".corrupt-YYYYMMDD-HHMMSS", UTC) with a warning and play
-// starts from defaults; a file or folder that cannot be opened or written is
-// an error in the log, the stores then keep everything in memory and each
-// commit tries the file again.
+// Opening never fails: a file of ours that is not a readable store is moved
+// aside (same name plus ".corrupt-YYYYMMDD-HHMMSS", UTC) with a warning and
+// play starts from defaults; another program's database is left untouched
+// (warning, memory only); a file that can be read but not written is read and
+// play goes on in memory (one warning); a file or folder that cannot be
+// opened is an error in the log, the stores then keep everything in memory
+// and each commit tries the file again. Stored values the run could not read
+// at the start are never overwritten (see KeyValueTable::TakeStored).
 
 #include "engine/save/key_value_table.h"
 #include "engine/save/table_stores.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -26,7 +30,11 @@ std::filesystem::path SavePath();
 
 class SaveFile {
   public:
-    explicit SaveFile(std::filesystem::path path = SavePath());
+    // How long opening waits for a lock another program holds on the file.
+    static constexpr std::chrono::milliseconds kDefaultStartWait{3000};
+
+    explicit SaveFile(std::filesystem::path path = SavePath(),
+                      std::chrono::milliseconds startWait = kDefaultStartWait);
     // Commits what is still pending, then closes. The stores die with the file.
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;

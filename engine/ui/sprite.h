@@ -3,6 +3,7 @@
 // ordered list of sprites; a label's <sprite=N> picks entry N of its set).
 
 #include "engine/assets/data_asset.h"
+#include "engine/core/handle.h"
 #include "engine/core/signal.h"
 #include "engine/input/pixel_rect.h"
 
@@ -32,16 +33,29 @@ public:
     void Describe(FieldVisitor& v) override;
 };
 
+class SignalStream;
+
+// What one raise of a signal stream carries to its listeners: the stream
+// raised and, when the raiser names itself, who raised it. Every listener of
+// one raise is handed the same record.
+struct SignalRecord {
+    SignalStream* stream = nullptr;
+    const HandleTarget* sender = nullptr;
+};
+
 // A named signal shared through a data asset: whoever holds the asset can
 // raise it or listen to it.
 class SignalStream : public DataAsset {
 public:
-    void Raise() { onSignal_.Emit(); }
-    Signal<>& OnSignal() { return onSignal_; }
+    void Raise(const HandleTarget* sender = nullptr) {
+        const SignalRecord record{this, sender};
+        onSignal_.Emit(record);
+    }
+    Signal<const SignalRecord&>& OnSignal() { return onSignal_; }
     void Describe(FieldVisitor& v) override;
 
 private:
-    Signal<> onSignal_;
+    Signal<const SignalRecord&> onSignal_;
 };
 
 }  // namespace eng::ui

@@ -11,11 +11,14 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/input/touch.h"
@@ -27,7 +30,9 @@
 #include "engine/text/number_text.h"
 #include "engine/ui/button.h"
 #include "engine/ui/joystick.h"
+#include "engine/ui/ui_module.h"
 #include "game/app/game_classes.h"
+#include "game/app/player_bot.h"
 #include "game/config/save_store.h"
 #include "game/levels/player_level.h"
 #include "game/levels/vorla_scene_based_game_levels.h"
@@ -100,20 +105,34 @@ private:
 
 void PrintRunUsage(std::ostream& out) {
     out << "Usage: holearmy [--headless] [--frames N] [--dt S] [--seed N] [--save PATH] [--input FILE] [--trace]\n"
-           "                [--assets DIR] [--screenshot PATH]\n"
+           "                [--assets DIR] [--screenshot PATH] [--profile PATH] [--autoplay]\n"
            "  --headless    run without a window (without a display the game runs headless anyway)\n"
-           "  --frames N    frames to run (default 300; without --input: at most N frames of the demo)\n"
+           "  --frames N    frames to run. Without it a window runs until it is closed; headless, the demo\n"
+           "                runs until its countdown ends (at most 100000 frames) and a script 300 frames\n"
            "  --dt S        seconds per frame, above 0 and at most 1 (default 1/60)\n"
            "  --seed N      seed of the run's random numbers\n"
            "  --save PATH   the save file (default: the player's data folder)\n"
-           "  --input FILE  scripted input, one JSON object a line:\n"
+           "  --input FILE  scripted input, one JSON object a line, in any order; it acts the same in a\n"
+           "                window, in a --screenshot run and headless:\n"
            "                {\"frame\": 30, \"click\": \"TapToPlay\"}\n"
            "                {\"frame\": 40, \"finger\": \"down\", \"x\": 120, \"y\": 300, \"id\": 0}  (down, move, up)\n"
            "                {\"frame\": 40, \"joystick\": [1, 0]}\n"
-           "                without it the demo taps to play and runs until the countdown ends\n"
-           "  --trace       print state, phase, save and log events, one line each\n"
+           "                frames count from 1; finger x and y are pixels of the 720 x 1280 screen\n"
+           "                from its bottom left (y grows upwards), scaled to the window's size;\n"
+           "                a click names an active object with a usable button: TapToPlay,\n"
+           "                SpeedUpgrade, SizeUpgrade, TimeUpgrade, MeleeButton, ArcherButton,\n"
+           "                BomberButton, StartBattle, NextLevel, Retry (--trace lists the ones\n"
+           "                usable on each screen); without --input the demo taps to play and runs\n"
+           "                until the countdown ends\n"
+           "  --trace       print state, phase, save and log events, one line each, a \"buttons\" line\n"
+           "                with the names a click can use whenever they change, and where the\n"
+           "                player is at the end (\"player X Y Z\")\n"
            "  --screenshot PATH  draw --frames N frames offscreen and write the last as PNG\n"
-           "  --assets DIR  the assets folder (default: HA_ASSETS, else ./assets)\n"
+           "  --profile PATH  write where each frame's time went as CSV (a window or --screenshot\n"
+           "                run, drawn with one sample as the interactive window draws)\n"
+           "  --assets DIR  the assets folder; without it HA_ASSETS, else the first of ./assets,\n"
+           "                assets next to the executable and the source tree it was built from\n"
+           "  --autoplay    the player bot plays (headless: three level results, then its problems)\n"
            "  --help        show this text\n";
 }
 
@@ -135,6 +154,8 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             options.help = true;
         } else if (arg == "--trace") {
             options.trace = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
         } else if (arg == "--frames") {
             auto text = value();
             if (!text) return fail("--frames needs a number of frames");
@@ -171,6 +192,10 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             auto text = value();
             if (!text || text->empty()) return fail("--screenshot needs a PNG file path");
             options.screenshot = *text;
+        } else if (arg == "--profile") {
+            auto text = value();
+            if (!text || text->empty()) return fail("--profile needs a CSV file path");
+            options.profile = *text;
         } else if (arg == "--assets") {
             auto text = value();
             if (!text || text->empty()) return fail("--assets needs a folder");
@@ -179,6 +204,8 @@ RunParse ParseRunArguments(const std::vector<std::string>& args) {
             return fail(fmt::format("unknown argument \"{}\"", arg));
         }
     }
+    if (!options.profile.empty() && options.headless)
+        return fail("--profile times the drawing, so it cannot go with --headless");
     if (!options.screenshot.empty()) {
         if (options.headless) return fail("--screenshot draws a frame, so it cannot go with --headless");
         if (!options.framesGiven) return fail("--screenshot needs --frames N: the frame to write");
@@ -198,8 +225,22 @@ InputParse ParseInputScript(std::istream& in, const std::string& fileName) {
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        nlohmann::json data = nlohmann::json::parse(line, nullptr, false);
+        // A key given twice would otherwise keep its last value without a word.
+        std::vector<std::set<std::string>> keys;
+        std::string duplicate;
+        const nlohmann::json::parser_callback_t noteKeys = [&](int, nlohmann::json::parse_event_t event,
+                                                                 nlohmann::json& parsed) {
+            using Event = nlohmann::json::parse_event_t;
+            if (event == Event::object_start) keys.emplace_back();
+            if (event == Event::object_end && !keys.empty()) keys.pop_back();
+            if (event == Event::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second &&
+                duplicate.empty())
+                duplicate = parsed.get<std::string>();
+            return true;
+        };
+        nlohmann::json data = nlohmann::json::parse(line, noteKeys, false);
         if (data.is_discarded()) return fail("not a JSON object: " + line);
+        if (!duplicate.empty()) return fail("\"" + duplicate + "\" is given twice");
         if (!data.is_object()) return fail("expected a JSON object, got " + line);
         InputStep step;
         if (!data.contains("frame") || !data["frame"].is_number_integer() || data["frame"].get<long long>() < 1)
@@ -262,11 +303,68 @@ InputParse ParseInputScript(std::istream& in, const std::string& fileName) {
     return result;
 }
 
+AssetsSearch FindAssets(const std::string& given, const char* environment, const std::string& executableDir,
+                        const std::string& sourceAssets) {
+    namespace fs = std::filesystem;
+    auto holdsAssets = [](const fs::path& folder) {
+        std::error_code ec;
+        return fs::is_regular_file(folder / "build.json", ec);
+    };
+    // A folder named on purpose is used or refused; it is never passed over for another.
+    if (!given.empty()) {
+        if (holdsAssets(given)) return {given, {}};
+        return {{}, fmt::format("--assets: \"{}\" holds no build.json", given)};
+    }
+    if (environment && *environment) {
+        if (holdsAssets(environment)) return {environment, {}};
+        return {{}, fmt::format("HA_ASSETS: \"{}\" holds no build.json", environment)};
+    }
+    std::vector<std::string> candidates{"assets"};
+    if (!executableDir.empty()) candidates.push_back((fs::path(executableDir) / "assets").string());
+    if (!sourceAssets.empty()) candidates.push_back(sourceAssets);
+    std::string tried;
+    for (const std::string& candidate : candidates) {
+        if (holdsAssets(candidate)) return {candidate == "assets" ? "./assets" : candidate, {}};
+        tried += (tried.empty() ? "" : ", ") + candidate;
+    }
+    return {{}, fmt::format("no assets folder with a build.json was found (looked in {}); name one with --assets DIR "
+                            "or HA_ASSETS",
+                            tried)};
+}
+
+namespace {
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+std::string ButtonNames(eng::World& world) {
+    std::string names;
+    auto* ui = world.FindModule<eng::ui::UiModule>();
+    if (!ui) return names;
+    for (eng::ui::UiElement* element : ui->ElementsInDrawOrder()) {
+        auto* button = dynamic_cast<eng::ui::Button*>(element);
+        if (!button || !button->IsUsable()) continue;
+        const std::string& name = button->Object().Name();
+        names += (names.empty() ? "" : " ") + (name.find(' ') == std::string::npos ? name : "\"" + name + "\"");
+    }
+    return names.empty() ? "(none)" : names;
+}
+
+}  // namespace
+
 int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, const WindowRunner& window) {
     const auto startedAt = std::chrono::steady_clock::now();
     InputParse script;
     const bool scripted = !options.input.empty();
     if (scripted) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(options.input, ec)) {
+            err << "holearmy: --input: \"" << options.input << "\" is a folder, not a script file\n";
+            return 2;
+        }
         std::ifstream file(options.input);
         if (!file) {
             err << "holearmy: --input: cannot read \"" << options.input << "\"\n";
@@ -279,8 +377,18 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
         }
     }
 
+#ifdef HA_SOURCE_ASSETS
+    const std::string sourceAssets = HA_SOURCE_ASSETS;
+#else
+    const std::string sourceAssets;
+#endif
+    const AssetsSearch assets = FindAssets(options.assets, std::getenv("HA_ASSETS"), ExecutableDir(), sourceAssets);
+    if (assets.root.empty()) {
+        err << "holearmy: " << assets.error << "\n";
+        return options.assets.empty() && !std::getenv("HA_ASSETS") ? 1 : 2;
+    }
     eng::AppContext& context = eng::AppContext::Get();
-    if (!options.assets.empty()) context.SetAssetsRoot(options.assets);
+    context.SetAssetsRoot(assets.root);
     if (options.seed) eng::SharedRandom().SetSeed(*options.seed);
     if (!options.save.empty()) eng::save::SetSavePath(options.save);
     RegisterGameClasses(context);
@@ -355,9 +463,25 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
         }
     });
 
-    // Scripted clicks and joystick moves run in the frame's input step, after
-    // the fingers and the UI's own clicks; fingers are queued before the frame.
-    std::size_t nextStep = 0;
+    // Each frame's lines, in file order within the frame; a file need not be in frame order.
+    std::map<long long, std::vector<const InputStep*>> stepsByFrame;
+    for (const InputStep& step : script.steps) stepsByFrame[step.frame].push_back(&step);
+    auto stepsOf = [&](long long frame) -> const std::vector<const InputStep*>* {
+        auto it = stepsByFrame.find(frame);
+        return it == stepsByFrame.end() ? nullptr : &it->second;
+    };
+    bool warnedPastEnd = false;
+    auto warnPastEnd = [&](long long lastFrame) {
+        if (warnedPastEnd || stepsByFrame.empty() || stepsByFrame.rbegin()->first <= lastFrame) return;
+        warnedPastEnd = true;
+        std::size_t count = 0;
+        for (auto it = stepsByFrame.upper_bound(lastFrame); it != stepsByFrame.end(); ++it) count += it->second.size();
+        err << fmt::format("holearmy: warning: --input: {} line{} at frames {} to {} lie past the last frame ({}) and "
+                           "will not run; give --frames {} or more\n",
+                           count, count == 1 ? "" : "s", stepsByFrame.upper_bound(lastFrame)->first,
+                           stepsByFrame.rbegin()->first, lastFrame, stepsByFrame.rbegin()->first);
+    };
+
     bool windowed = false;  // a player is at the window: no demo taps
     bool demoClicked = false;
     bool menuShown = false;
@@ -380,20 +504,38 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
         return false;
     };
 
+    // Scripted fingers go in before the fingers' own input step (order 0) of
+    // their frame, so they act alike whoever drives the frames: this loop or
+    // the window host. Their pixels are the layout's, scaled to the screen.
+    auto fingerSystem = world->AddSystem(eng::FrameStage::Input, -100, [&](float) {
+        const auto* steps = stepsOf(world->GetTime().FrameCount());
+        if (!steps) return;
+        auto& touch = world->GetModule<eng::input::Touch>();
+        const eng::Screen& screen = world->GetModule<eng::Screen>();
+        const float sx = float(screen.Width()) / float(kScriptWidth);
+        const float sy = float(screen.Height()) / float(kScriptHeight);
+        for (const InputStep* step : *steps) {
+            if (step->kind == InputStep::Kind::FingerDown) touch.InjectDown(step->id, step->x * sx, step->y * sy);
+            if (step->kind == InputStep::Kind::FingerMove) touch.InjectMove(step->id, step->x * sx, step->y * sy);
+            if (step->kind == InputStep::Kind::FingerUp) touch.InjectUp(step->id, step->x * sx, step->y * sy);
+        }
+    });
+
+    // Scripted clicks and joystick moves run after the fingers and the UI's own clicks.
     auto inputSystem = world->AddSystem(eng::FrameStage::Input, 150, [&](float) {
         const long long frame = world->GetTime().FrameCount();
-        for (std::size_t i = 0; i < script.steps.size(); ++i) {
-            const InputStep& step = script.steps[i];
-            if (step.frame != frame) continue;
-            if (step.kind == InputStep::Kind::Click) {
-                clickNamed(step.target);
-            } else if (step.kind == InputStep::Kind::Joystick) {
-                auto sticks = world->FindAll<eng::ui::Joystick>();
-                if (sticks.empty()) eng::log::Warning("input: joystick: no active joystick");
-                for (eng::ui::Joystick* stick : sticks) stick->SetAxesForTests(step.x, step.y);
+        if (const auto* steps = stepsOf(frame)) {
+            for (const InputStep* step : *steps) {
+                if (step->kind == InputStep::Kind::Click) {
+                    clickNamed(step->target);
+                } else if (step->kind == InputStep::Kind::Joystick) {
+                    auto sticks = world->FindAll<eng::ui::Joystick>();
+                    if (sticks.empty()) eng::log::Warning("input: joystick: no active joystick");
+                    for (eng::ui::Joystick* stick : sticks) stick->SetAxesForTests(step->x, step->y);
+                }
             }
         }
-        if (scripted || windowed || demoClicked || state != toolbox::GameState::MainMenu) return;
+        if (scripted || windowed || options.autoplay || demoClicked || state != toolbox::GameState::MainMenu) return;
         eng::SceneObject* tap = world->FindObjectByName("TapToPlay");
         eng::ui::Button* button = tap ? tap->GetComponent<eng::ui::Button>() : nullptr;
         if (!button || !button->IsUsable()) return;
@@ -405,6 +547,26 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
                                eng::text::FloatText(collectTime)));
         }
     });
+
+    // With the trace on: the names a click can use, whenever they change
+    // (after the views' pass, so a screen that began hiding has let go).
+    std::string lastButtons;
+    eng::DisposablePtr buttonTrace = eng::EmptyDisposable();
+    if (trace) {
+        buttonTrace = world->AddSystem(eng::FrameStage::LateUpdate, 1000, [&](float) {
+            std::string names = ButtonNames(*world);
+            if (names == lastButtons) return;
+            *trace << frameNow() << " buttons " << names << "\n";
+            lastButtons = std::move(names);
+        });
+    }
+    auto tracePlayer = [&] {
+        if (!trace) return;
+        if (eng::SceneObject* player = world->FindObjectWithTag("Player")) {
+            const glm::vec3 p = player->GetTransform().Position();
+            *trace << frameNow() << fmt::format(" player {:.2f} {:.2f} {:.2f}\n", p.x, p.y, p.z);
+        }
+    };
 
     if (!world->Boot()) {
         err << "holearmy: the first scene failed to load (see the log)\n";
@@ -420,12 +582,26 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
         return 1;
     }
 
+    std::unique_ptr<PlayerBot> bot;
+    if (options.autoplay) {
+        BotOptions play;
+        play.levels = options.headless || !window ? 3 : 0;
+        bot = std::make_unique<PlayerBot>(*world, play, [&](const std::string& line) { out << "bot: " << line << "\n"; });
+    }
     auto endRun = [&] {
+        tracePlayer();
         for (auto& s : subscriptions) s->Dispose();
         inputSystem->Dispose();
+        fingerSystem->Dispose();
+        buttonTrace->Dispose();
+        if (bot) {
+            for (const std::string& problem : bot->Problems()) out << "bot: problem: " << problem << "\n";
+            bot.reset();
+        }
     };
     if (!options.headless && window) {
         windowed = true;
+        if (options.framesGiven) warnPastEnd(options.frames);
         if (std::optional<int> code = window(*world, options)) {
             endRun();
             return *code;
@@ -439,18 +615,9 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
     }
 
     const long long limit = scripted || options.framesGiven ? options.frames : 100000;
+    warnPastEnd(limit);
     long long ran = 0;
     while (ran < limit) {
-        const long long upcoming = world->GetTime().FrameCount() + 1;
-        auto& touch = world->GetModule<eng::input::Touch>();
-        for (; nextStep < script.steps.size(); ++nextStep) {
-            const InputStep& step = script.steps[nextStep];
-            if (step.frame > upcoming) break;
-            if (step.frame < upcoming) continue;
-            if (step.kind == InputStep::Kind::FingerDown) touch.InjectDown(step.id, step.x, step.y);
-            if (step.kind == InputStep::Kind::FingerMove) touch.InjectMove(step.id, step.x, step.y);
-            if (step.kind == InputStep::Kind::FingerUp) touch.InjectUp(step.id, step.x, step.y);
-        }
         world->Frame(options.dt);
         ++ran;
         if (!startFailure.empty()) {
@@ -470,6 +637,7 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
                                money ? money->CurrentMoney() : 0, levels ? levels->CurrentSceneIndex() : 0,
                                player ? player->Current() : 0));
         }
+        if (bot && bot->Done()) break;
         if (!scripted && demoClicked && phase == Phase::CollectEnded) {
             countdownEndedAt = world->GetTime().FrameCount();
             report(fmt::format("frame {}: the countdown has ended at {:.2f} s of game time", *countdownEndedAt,
@@ -477,17 +645,18 @@ int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, con
             break;
         }
     }
-    if (!scripted && !countdownEndedAt) {
+    if (!scripted && !bot && !countdownEndedAt) {
         report(fmt::format("stopped after {} frames before the countdown ended (state {}, phase {})", ran,
                            eng::text::EnumName(state), eng::text::EnumName(phase)));
     }
     const int exceptions = world->ExceptionCount();
+    const bool botFailed = bot && !bot->Problems().empty();
     out << fmt::format("Ran {} frames ({:.2f} s of game time) in \"{}\"; state {}, phase {}{}\n", ran,
                        world->GetTime().Time(), world->Scenes().ActiveSceneName(), eng::text::EnumName(state),
                        eng::text::EnumName(phase),
                        exceptions > 0 ? fmt::format("; {} exceptions were logged", exceptions) : std::string());
     endRun();
-    return 0;
+    return botFailed ? 1 : 0;
 }
 
 int RunGameMain(int argc, char** argv, const WindowRunner& window) {

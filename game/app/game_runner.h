@@ -24,8 +24,10 @@ struct RunOptions {
     std::string save;   // empty: the default save path
     std::string input;  // scripted input file; empty: the demo
     bool trace = false;
-    std::string assets;  // empty: HA_ASSETS, else ./assets
+    std::string assets;  // empty: found by FindAssets
     std::string screenshot;  // write the last of --frames N frames here as PNG (window host)
+    std::string profile;     // per-frame timings of a window run as CSV (window host)
+    bool autoplay = false;   // the player bot plays (headless: three level results)
     bool help = false;
 };
 
@@ -53,12 +55,29 @@ struct InputStep {
 };
 
 struct InputParse {
-    std::vector<InputStep> steps;  // in file order
+    std::vector<InputStep> steps;  // in file order (lines may come in any frame order)
     std::string error;             // "<file>:<line>: ..." when a line is bad
 };
 
-// One JSON object a line; blank lines are skipped.
+// One JSON object a line; blank lines are skipped; a key given twice in a
+// line is refused.
 InputParse ParseInputScript(std::istream& in, const std::string& fileName);
+
+// The layout the scenes are made for; scripted fingers are in its pixels,
+// x from the left, y from the bottom, and scaled to the screen's own size.
+inline constexpr int kScriptWidth = 720;
+inline constexpr int kScriptHeight = 1280;
+
+// Where the assets are: `given` (--assets) when set, else the folder named by
+// HA_ASSETS when set; either must hold a build.json. Otherwise the first of
+// ./assets, assets next to the executable and the source tree it was built
+// from that holds one. `searched` lists what was tried, for the message.
+struct AssetsSearch {
+    std::string root;   // empty when none was found
+    std::string error;  // set when `root` is empty
+};
+AssetsSearch FindAssets(const std::string& given, const char* environment, const std::string& executableDir,
+                        const std::string& sourceAssets);
 
 // 0 done, 1 the game failed to start or run, 2 a bad input file.
 int RunGame(const RunOptions& options, std::ostream& out, std::ostream& err, const WindowRunner& window = {});

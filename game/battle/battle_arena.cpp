@@ -10,11 +10,14 @@
 #include "engine/rx/frame_sources.h"
 #include "engine/rx/subject.h"
 #include "game/config/constants.h"
+#include "game/config/save_store.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
 #include "game/soldiers/soldier_finder.h"
+#include "game/upgrades/player_money.h"
 #include "game/upgrades/upgrade_resetter.h"
 #include "toolbox/config/service_locator.h"
+#include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
 
 namespace game {
@@ -62,26 +65,38 @@ void BattleArena::FillSoldierLists() {
     for (eng::SceneObject* object : GetWorld().FindObjectsWithTag(Tags::SoldierFinder)) {
         auto* finder = object->GetComponent<SoldierFinder>();
         if (!finder) continue;  // an authoring fault; the object names no soldier
-        eng::Handle<Soldier> soldier(finder->GetSoldier());
-        if (!soldier) continue;
-        auto* list = soldier->OwnerId() == OwnerIds::EnemyId    ? &enemySoldiers
-                     : soldier->OwnerId() == OwnerIds::PlayerId ? &playerSoldiers
-                                                                : nullptr;
-        if (!list) {
-            eng::log::Info("Soldier does not added into any list with ownerId {}", soldier->OwnerId());
-            continue;
-        }
-        list->Add(soldier);
-        eng::AddTo(
-            soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
-            this);
+        File(eng::Handle<Soldier>(finder->GetSoldier()));
     }
+}
+
+void BattleArena::File(const eng::Handle<Soldier>& soldier) {
+    if (!soldier) return;
+    auto* list = soldier->OwnerId() == OwnerIds::EnemyId    ? &enemySoldiers
+                 : soldier->OwnerId() == OwnerIds::PlayerId ? &playerSoldiers
+                                                            : nullptr;
+    if (!list) {
+        eng::log::Info("Soldier does not added into any list with ownerId {}", soldier->OwnerId());
+        return;
+    }
+    list->Add(soldier);
+    eng::AddTo(soldier->OnDeath().Subscribe([list, soldier](const eng::rx::Unit&) { list->Remove(soldier); }),
+               this);
+}
+
+void BattleArena::JoinBattle(Soldier& soldier) {
+    if (!battleEnded_ || *battleEnded_ || !gamePhaseManager ||
+        gamePhaseManager->CurrentPhase() != Phase::Attack)
+        return;
+    const eng::Handle<Soldier> joining(soldier);
+    if (playerSoldiers.Contains(joining) || enemySoldiers.Contains(joining)) return;
+    File(joining);
 }
 
 void BattleArena::ObserveBattleEnd() {
     auto game = toolbox::ServiceLocator::RequireService<toolbox::Game>();
     // Shared by this phase's two watches: once it is set, neither fires.
     auto battleEnded = std::make_shared<bool>(false);
+    battleEnded_ = battleEnded;
     auto phases = gamePhaseManager;
     auto watch = [this, battleEnded](const eng::rx::ReactiveCollection<eng::Handle<Soldier>>& side,
                                      std::function<void()> outcome) {
@@ -94,15 +109,32 @@ void BattleArena::ObserveBattleEnd() {
             outcome();
         }));
     };
-    watch(playerSoldiers, [game, phases] {
+    watch(playerSoldiers, [this, game, phases] {
         game->LoseGame();
         phases->SetPhase(Phase::AttackEnded);
+        // What the lost battle earned is kept at once, as a win's reset keeps
+        // it: quitting on the result screen loses nothing. The retry's load
+        // writes the same values again.
+        toolbox::RequireEventBus().Raise(SaveEvent());
+        SaveLateEarnings();
     });
-    watch(enemySoldiers, [game, phases] {
+    watch(enemySoldiers, [this, game, phases] {
         game->WinGame();
         phases->SetPhase(Phase::AttackEnded);
         toolbox::ServiceLocator::RequireService<UpgradeResetter>()->ResetAllUpgrades();
+        SaveLateEarnings();
     });
+}
+
+// An attack under way at the end still lands, and an enemy it kills then
+// still pays its bounty: each such coin is saved too, so the save always
+// holds what the result screen shows.
+void BattleArena::SaveLateEarnings() {
+    auto money = toolbox::ServiceLocator::GetService<PlayerMoney>();
+    if (!money) return;
+    eng::AddTo(money->ObserveMoney().Skip(1).Subscribe(
+                   [](const int&) { toolbox::RequireEventBus().Raise(SaveEvent()); }),
+               this);
 }
 
 }  // namespace game

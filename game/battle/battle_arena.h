@@ -29,12 +29,22 @@ class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponen
     // The nearest soldier of the other side, the first filed among equals; null when none.
     Soldier* GetClosestOpponent(Soldier& soldier) override;
 
+    // Files a soldier that came onto the field while the battle runs (placed
+    // after the attack began), as if it had stood there from the start: it is
+    // listed, found as an opponent and counted for the end. Before the attack,
+    // after the battle's end and for a soldier already listed, nothing.
+    void JoinBattle(Soldier& soldier);
+
   private:
     void OnStarted() override;
     void FillSoldierLists();
+    void File(const eng::Handle<Soldier>& soldier);
     void ObserveBattleEnd();
+    void SaveLateEarnings();
 
     std::shared_ptr<GamePhaseManager> gamePhaseManager;
+    // This attack's end, shared by its two watches; null before the attack.
+    std::shared_ptr<bool> battleEnded_;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/rx/frame_sources.h"
+#include "game/battle/battle_arena.h"
 #include "game/battle/first_soldier_placed_event.h"
 #include "game/battle/soldier_bag.h"
 #include "game/battle/territory.h"
@@ -159,6 +160,11 @@ void SoldierCreator::PlaceSoldier() {
     if (!clone) return;  // the template did not build (logged); nothing was placed
     if (Soldier* soldier = clone->GetComponent<Soldier>()) {
         soldier->ActivateDrawCollider(true);
+        // A tap still places soldiers once the battle runs; such a soldier
+        // fights in it instead of standing by unseen. The arena refuses it
+        // before the attack and after the battle's end.
+        if (gamePhaseManager->CurrentPhase() == Phase::Attack)
+            if (BattleArena* arena = GetWorld().FindFirst<BattleArena>()) arena->JoinBattle(*soldier);
     } else {
         eng::log::Error("SoldierCreator: template '{}' has no Soldier on its root",
                         selectedSoldierPrefab.Value()->Name());

@@ -82,7 +82,11 @@ float HoleLevel::HoleSizeCurveValue() const {
 }
 
 void HoleLevel::AdjustInitialHoleSize() {
-    SetHoleSize(initialHoleSize + HoleSizeCurveValue());
+    const float x = HoleSizeCurveValue();
+    SetHoleSize(initialHoleSize + x);
+    // The pull starts as wide as a size upgrade would make it, so a level
+    // started after purchases pulls as far as the opening has grown.
+    SetGravityRadius(initialGravityRadius + x);
     // By the normalised level: a fraction of one upgrade's zoom below level 1.
     const float level = toolbox::ServiceLocator::RequireService<UpgradableAttributes>()->HoleSizeLevel();
     if (eng::render::FollowCamera* camera = followCamera.Get()) camera->offset += zoomOutOnUpgrade * level;

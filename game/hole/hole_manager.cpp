@@ -1,11 +1,13 @@
 #include "game/hole/hole_manager.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/assets/fields.h"
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
+#include "engine/render/ground_plate_mesh.h"
 #include "engine/render/renderer.h"
 
 namespace game {
@@ -40,6 +42,40 @@ void HoleManager::OnStarted() {
         collider->SetMesh(_mesh);
         colliderSource_ = collider->Source();
     }
+
+    if (const auto* plate = filter->Object().GetComponent<eng::render::GroundPlateMesh>(); plate && !offSet_.empty()) {
+        const glm::vec3 centre = filter->GetTransform().Position();
+        const float half = plate->settings.size * 0.5f;
+        plateMin_ = glm::vec2(centre.x - half, centre.z - half);
+        plateMax_ = glm::vec2(centre.x + half, centre.z + half);
+        rimMin_ = rimMax_ = glm::vec2(offSet_.front().x, offSet_.front().z);
+        for (const glm::vec3& offset : offSet_) {
+            rimMin_ = glm::min(rimMin_, glm::vec2(offset.x, offset.z));
+            rimMax_ = glm::max(rimMax_, glm::vec2(offset.x, offset.z));
+        }
+        hasPlate_ = true;
+        KeepOnPlate();
+    }
+}
+
+void HoleManager::SetHoleSize(float size) {
+    holeSize_ = size;
+    KeepOnPlate();
+}
+
+bool HoleManager::KeepOnPlate() {
+    if (!hasPlate_) return false;
+    const glm::vec3 at = GetTransform().Position();
+    glm::vec2 low = plateMin_ + kEdgeBand - rimMin_ * holeSize_;
+    glm::vec2 high = plateMax_ - kEdgeBand - rimMax_ * holeSize_;
+    // A rim wider than the plate: the middle is the best there is.
+    for (int axis = 0; axis < 2; ++axis) {
+        if (low[axis] > high[axis]) low[axis] = high[axis] = (plateMin_[axis] + plateMax_[axis]) * 0.5f;
+    }
+    const glm::vec2 clamped = glm::clamp(glm::vec2(at.x, at.z), low, high);
+    if (clamped.x == at.x && clamped.y == at.z) return false;
+    GetTransform().SetPosition(glm::vec3(clamped.x, at.y, clamped.y));
+    return true;
 }
 
 void HoleManager::OnAfterFrame(float) {
@@ -59,6 +95,7 @@ void HoleManager::OnAfterFrame(float) {
     const auto first = static_cast<std::size_t>(verticesIndx_.front());
     const auto last = static_cast<std::size_t>(verticesIndx_.back());
     if (last >= vertices.size()) return;  // the mesh was replaced by a smaller one
+    KeepOnPlate();
     const glm::vec3 hole = GetTransform().Position();
     if (written_ && hole == writtenHole_ && holeSize_ == writtenSize_) return;
     written_ = true;

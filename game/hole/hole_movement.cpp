@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/rx/frame_sources.h"
 #include "engine/ui/joystick.h"
+#include "game/hole/hole_manager.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/upgrades/upgradable_attributes.h"
 #include "toolbox/config/service_locator.h"
@@ -83,6 +84,7 @@ void HoleMovement::MoveHoleWithJoystick() {
             const float v = stick->Vertical();
             GetTransform().Translate(
                 glm::vec3(h * speed * dt * speedMultiplier, 0.0f, v * speed * dt * speedMultiplier));
+            KeepOnPlate();
         }));
     }),
                *this);
@@ -93,6 +95,10 @@ void HoleMovement::HandleJoystickActivation() {
         if (eng::ui::Joystick* stick = joystick.Get()) stick->Object().SetActive(phase == Phase::Collect);
     }),
                *this);
+}
+
+void HoleMovement::KeepOnPlate() {
+    if (HoleManager* manager = Object().GetComponent<HoleManager>()) manager->KeepOnPlate();
 }
 
 void HoleMovement::MoveHole() {
@@ -123,6 +129,7 @@ void HoleMovement::MoveHole() {
                         const glm::vec3 direction = length > 1e-5f ? drag / length : glm::vec3(0.0f);
                         const float dt = GetWorld().GetTime().Dt();
                         GetTransform().Translate(direction * dt * speed * speedMultiplier);
+                        KeepOnPlate();
                     }));
             }));
     }),

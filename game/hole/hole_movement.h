@@ -2,6 +2,7 @@
 // Steers the hole over the ground with the on-screen joystick while the
 // collect phase runs, at the hole-speed curve's value for the current
 // hole-speed upgrade level. A finger-drag steering routine is kept beside it.
+// After every step the hole is brought back onto the plate (HoleManager).
 
 #include <memory>
 
@@ -49,6 +50,8 @@ class HoleMovement : public eng::Component {
     void MoveHoleWithJoystick();
     void HandleJoystickActivation();
     void EvaluateSpeed();
+    // The hole's rim stays on the plate (the HoleManager beside it clamps).
+    void KeepOnPlate();
 
     float speed = 0.0f;
     glm::vec3 fingerStartPosition{0.0f};

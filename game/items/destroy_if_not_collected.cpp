@@ -17,8 +17,10 @@ void DestroyIfNotCollected::Describe(eng::FieldVisitor& v) {
 
 void DestroyIfNotCollected::OnStarted() {
     gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
+    Watch();
     eng::AddTo(gamePhaseManager->ObservePhase().Subscribe([this](const Phase& phase) {
         if (phase != Phase::Collect) return;
+        Watch();
         eng::AddTo(gamePhaseManager->ObservePhase()
                        .First([](const Phase& p) { return p == Phase::Drawing; })
                        .Subscribe([this](const Phase&) { DestroyUnlessCollected(); }),
@@ -27,10 +29,26 @@ void DestroyIfNotCollected::OnStarted() {
                *this);
 }
 
+void DestroyIfNotCollected::Watch() {
+    CollectableItem* item = collectableItem.Get();
+    if (!item || (watched_ && watched_.Get() == item)) return;
+    watched_ = item;
+    auto last = std::make_shared<bool>(false);
+    lastCollected_ = last;
+    // Runs while the item is being destroyed, when it can still be read.
+    item->GetLifetime().Add(eng::MakeDisposable([last, item] { *last = item->Collected(); }));
+}
+
+bool DestroyIfNotCollected::WasCollected() {
+    Watch();
+    if (const CollectableItem* item = collectableItem.Get()) return item->Collected();
+    // Gone: what it was when it went, if it is the one watched; never set, or
+    // gone before it was watched, it counts as not collected.
+    return collectableItem.WasSet() && collectableItem.Raw() == watched_.Raw() && *lastCollected_;
+}
+
 void DestroyIfNotCollected::DestroyUnlessCollected() {
-    // An item that is gone was not parked as a soldier; its holder goes too.
-    const CollectableItem* item = collectableItem.Get();
-    if (item && item->Collected()) return;
+    if (WasCollected()) return;
     GetWorld().Destroy(&Object());
 }
 

@@ -93,6 +93,15 @@ void Soldier::OnStarted() {
     gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     playerMoney = toolbox::ServiceLocator::RequireService<PlayerMoney>();
     currentHealth_ = std::make_unique<eng::rx::ReactiveProperty<float>>(RequireSetup().MaxHealth);
+    // The soldier's own death handling is the first observer of its health,
+    // so whoever else hears of the death (the battle's end and the save of a
+    // win among them) finds the colliders off and the bounty paid.
+    auto ownDeath = currentHealth_->AsObservable()
+                        .First([](const float& health) { return health <= 0.0f; })
+                        .Subscribe([this](const float&) {
+                            if (deathWatched_) HandleDeath();
+                        });
+    eng::AddTo(std::move(ownDeath), ObjectLifetime());
     healthCreated_.OnNext(Unit{});
 
     auto attack = gamePhaseManager->ObservePhase()
@@ -232,8 +241,10 @@ void Soldier::RunAttackLoop(std::function<void()> startAnimation, std::function<
 // --- Death and victory -------------------------------------------------------
 
 void Soldier::ObserveDeath() {
-    auto sub = OnDeath().Subscribe([this](const Unit&) { HandleDeath(); });
-    eng::AddTo(std::move(sub), ObjectLifetime());
+    // The handling subscribed when the health was made; from the attack on it
+    // acts, at once for a soldier that is already dead.
+    deathWatched_ = true;
+    if (currentHealth_ && currentHealth_->Value() <= 0.0f) HandleDeath();
 }
 
 void Soldier::HandleDeath() {

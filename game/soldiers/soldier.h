@@ -150,6 +150,7 @@ class Soldier : public eng::Component, public IDamageable {
     double squaredMoveUntilDistance = 0.0;
     float moveSpeed = 0.0f;
     bool dead_ = false;
+    bool deathWatched_ = false;  // the attack began: a death is handled from now on
 };
 
 }  // namespace game

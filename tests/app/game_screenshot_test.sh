@@ -16,3 +16,23 @@ size=$(stat -c %s "$out/menu.png")
 # A blank frame compresses to a few kilobytes; the menu is far larger.
 if [ "$size" -lt 20000 ]; then echo "the PNG is suspiciously small ($size bytes)"; exit 1; fi
 echo "wrote a ${size}-byte screenshot"
+
+# A scripted finger steers the hole in a --screenshot run as it does headless:
+# a tap on the button, then a drag to the right held to the last frame.
+script="$out/drag.txt"
+{
+  echo '{"frame": 10, "finger": "down", "x": 360, "y": 580, "id": 0}'
+  echo '{"frame": 11, "finger": "up", "x": 360, "y": 580, "id": 0}'
+  echo '{"frame": 20, "finger": "down", "x": 300, "y": 400, "id": 1}'
+  for f in $(seq 21 30); do echo "{\"frame\": $f, \"finger\": \"move\", \"x\": $((300 + (f - 20) * 20)), \"y\": 400, \"id\": 1}"; done
+} > "$script"
+SDL_VIDEODRIVER=offscreen LD_PRELOAD="$keep" "$exe" --frames 90 --save "$out/save2.db" --input "$script" --trace \
+  --screenshot "$out/steer.png" > "$out/steer" 2>&1 || { cat "$out/steer"; echo "the steered run exited with $?"; exit 1; }
+player=$(grep -E '^90 player ' "$out/steer" || true)
+x=$(echo "$player" | awk '{print $3}')
+z=$(echo "$player" | awk '{print $5}')
+# The hole starts at the origin; a drag to the right moves it along +x only.
+if [ -z "$player" ] || ! awk -v x="$x" -v z="$z" 'BEGIN { exit !(x > 2 && z < 0.5 && z > -0.5) }'; then
+  cat "$out/steer"; echo "the hole did not follow the finger: '$player'"; exit 1
+fi
+echo "the finger steered the hole to x=$x"

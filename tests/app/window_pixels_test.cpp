@@ -18,6 +18,7 @@
 #include "engine/ui/ui_module.h"
 #include "engine/ui/view.h"
 #include "tests/support/frame_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <SDL2/SDL.h>
 #include <stb_image.h>
@@ -225,6 +226,18 @@ TEST_F(WindowPixels, FlashLayerDrawsWhiteAndMeshEditsReachTheScreen) {
     EXPECT_GT(c[0], 240);
     EXPECT_GT(c[1], 240);
     EXPECT_GT(c[2], 240);
+    // On the shadow layer it is a dark see-through blob over the ground; faded out, nothing.
+    cube->SetLayer(eng::render::kShadowLayer);
+    const Pixels shaded = Draw();
+    cube->GetComponent<eng::render::Renderer>()->SetColor({1.0f, 1.0f, 1.0f, 0.0f});
+    const Pixels gone = Draw();
+    const uint8_t* blob = At(shaded, kWidth / 2, kHeight / 2);
+    const uint8_t* ground = At(gone, kWidth / 2, kHeight / 2);
+    EXPECT_GT(ground[1], ground[0]) << "a shadow faded to nothing is not drawn";
+    EXPECT_LT(blob[0], 120) << "not the cube's red";
+    EXPECT_LT(blob[1], ground[1] * 0.8f) << "darker than the ground";
+    EXPECT_GT(blob[1], ground[1] * 0.4f) << "the ground shows through";
+    cube->GetComponent<eng::render::Renderer>()->SetColor({0.9f, 0.1f, 0.1f, 1.0f});
     cube->SetLayer(0);
 
     // Moving the cube's own copy of the mesh far aside empties the centre.
@@ -387,10 +400,179 @@ TEST_F(WindowPixels, JoystickKnobFollowsItsAxes) {
     }
 }
 
+TEST_F(WindowPixels, SparksAndPopupsStayBrightOverADarkOpeningUntilTheyGo) {
+    BuildScene();
+    world().FindObjectByName("Cube")->SetActive(false);
+    // A black disc on the ground, as the hole's opening is.
+    eng::SceneObject* opening = Create("Opening");
+    opening->GetTransform().SetPosition({0.0f, 0.01f, 0.0f});
+    opening->GetTransform().SetLocalScale({3.0f, 0.01f, 3.0f});
+    opening->AddComponent<eng::render::MeshFilter>()->SetSharedMesh(eng::render::BuiltinMesh("Cylinder"));
+    opening->AddComponent<eng::render::Renderer>()->SetColor({0.08f, 0.08f, 0.1f, 1.0f});
+    eng::SceneObject* sparks = Create("Sparks");
+    sparks->GetTransform().SetPosition({0.0f, 0.2f, 0.0f});
+    auto* effect = sparks->AddComponent<eng::render::ParticleEffect>();
+    effect->color = {1.0f, 0.9f, 0.4f, 1.0f};
+    effect->count = 24;
+    effect->size = 0.15f;
+    effect->speed = 1.0f;
+    effect->duration = 0.6f;
+    effect->Play();
+    eng::render::PopupStyle style;
+    style.color = {0.55f, 0.9f, 1.0f, 1.0f};
+    style.lifetime = 0.8f;
+    world().GetModule<eng::render::Popups>().Show("88", {0.0f, 0.3f, 0.0f}, style);
+    auto* camera = eng::render::Camera::Main(world());
+    const glm::vec3 c = camera->WorldToScreenPoint({0.0f, 0.5f, 0.0f});
+    const eng::PixelRect around{c.x - 90.0f, c.y - 60.0f, 180.0f, 140.0f};
+    auto countIn = [&](const Pixels& p, auto match) {
+        int n = 0;
+        for (int y = int(around.y); y < int(around.y + around.height); ++y)
+            for (int x = int(around.x); x < int(around.x + around.width); ++x) n += match(At(p, x, y));
+        return n;
+    };
+    auto sparkYellow = [](const uint8_t* px) { return px[0] > 200 && px[1] > 170 && px[2] < 160; };
+    auto popupCyan = [](const uint8_t* px) { return px[2] > 200 && px[1] > 170 && px[0] < 190; };
+    Step(17);  // more than half of their lives
+    const Pixels p = Draw();
+    EXPECT_GT(countIn(p, sparkYellow), 40) << "the sparks keep their colour, only smaller";
+    EXPECT_GT(countIn(p, popupCyan), 40) << "the number keeps its colour";
+}
+
+TEST_F(WindowPixels, AProgressMaterialDrawsARingFilledClockwiseFromTheFront) {
+    BuildScene();
+    world().FindObjectByName("Cube")->SetActive(false);
+    eng::SceneObject* ring = Create("Progress");
+    ring->GetTransform().SetPosition({0.0f, 0.01f, 0.0f});
+    ring->GetTransform().SetLocalScale(glm::vec3(3.0f));
+    auto* renderer = ring->AddComponent<eng::render::Renderer>();
+    renderer->SetColor({1.0f, 0.85f, 0.1f, 1.0f});
+    renderer->SetFloat("_Progress", 0.25f);
+    auto* camera = eng::render::Camera::Main(world());
+    // A point on the ring (radius 0.44 of the object's unit) at an angle clockwise from +z, seen from above.
+    auto at = [&](float degrees) {
+        const float a = glm::radians(degrees);
+        const glm::vec3 s = camera->WorldToScreenPoint(glm::vec3(std::sin(a), 0.0f, std::cos(a)) * 1.32f);
+        return glm::ivec2(int(s.x), int(s.y));
+    };
+    auto bright = [](const uint8_t* c) { return c[0] > 220 && c[1] > 180 && c[2] < 80; };
+    struct Case {
+        float progress;
+        std::vector<float> filled, empty;
+    };
+    const Case cases[] = {
+        {0.25f, {20, 70}, {110, 200, 290}},
+        {0.75f, {20, 110, 200, 250}, {290, 340}},
+        {0.0f, {}, {20, 200}},
+        {1.0f, {20, 110, 200, 290, 340}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        renderer->SetFloat("_Progress", c.progress);
+        const Pixels p = Draw();
+        for (float d : c.filled) EXPECT_TRUE(bright(At(p, at(d).x, at(d).y))) << d << " degrees";
+        for (float d : c.empty) {
+            const uint8_t* px = At(p, at(d).x, at(d).y);
+            EXPECT_FALSE(bright(px)) << d << " degrees";
+            EXPECT_LT(px[1], 170) << d << " degrees: the track darkens the ground";
+        }
+    }
+}
+
+TEST_F(WindowPixels, FloatingJoystickBaseMovesToEachFingerAndGoesWithIt) {
+    BuildScene();
+    auto* stick = Rect(Create("Stick"), {0, 0, float(kWidth), float(kHeight)})->Object().AddComponent<eng::ui::Joystick>();
+    stick->floating = true;
+    stick->radius = 60.0f;
+    auto knob = [](const Pixels& p, glm::ivec2 at) {
+        const uint8_t* c = At(p, at.x, at.y);
+        return c[0] > 215 && c[1] > 215 && c[2] > 215;
+    };
+    // Points clear of the cube, the label and the bar.
+    const glm::ivec2 first{90, 200}, second{270, 440};
+    auto& touch = world().GetModule<eng::input::Touch>();
+    EXPECT_FALSE(knob(Draw(), first)) << "no base before a finger";
+
+    touch.InjectDown(1, float(first.x), float(first.y));
+    Pixels p = Draw();
+    EXPECT_TRUE(knob(p, first));
+    EXPECT_FALSE(knob(p, second));
+    touch.InjectMove(1, float(first.x + 60), float(first.y));
+    p = Draw();
+    EXPECT_TRUE(knob(p, first + glm::ivec2(60, 0))) << "the knob a radius to the right";
+    EXPECT_FALSE(knob(p, first)) << "only the ring stays where the finger went down";
+    touch.InjectUp(1);
+    p = Draw();
+    EXPECT_FALSE(knob(p, first + glm::ivec2(60, 0)));
+
+    touch.InjectDown(2, float(second.x), float(second.y));
+    p = Draw();
+    EXPECT_TRUE(knob(p, second));
+    EXPECT_FALSE(knob(p, first));
+    touch.InjectUp(2);
+    EXPECT_FALSE(knob(Draw(), second)) << "not drawn after the lift";
+    EXPECT_TRUE(stick->IsActiveAndEnabled());
+}
+
+TEST_F(WindowPixels, UiScaleAndRotationAreDrawnAboutThePivot) {
+    BuildScene();
+    image->SetFillAmount(1.0f);
+    image->Object().GetComponent<eng::ui::RectTransform>()->layout.pivot = {0.5f, 0.5f};
+    image->Object().GetComponent<eng::ui::RectTransform>()->layout.anchoredPosition = {180, 70};  // centre
+    auto isBlue = [](const uint8_t* c) { return c[2] > 180 && c[0] < 80 && c[1] < 110; };
+    eng::Transform& t = image->Object().GetTransform();
+    struct Case {
+        const char* name;
+        glm::vec3 scale;
+        float roll;
+        std::vector<glm::ivec2> blue, notBlue;
+    };
+    // The bar is 280 x 60 about (180, 70).
+    const Case cases[] = {
+        {"at rest", glm::vec3(1.0f), 0.0f, {{180, 95}, {50, 70}}, {{180, 108}, {180, 35}}},
+        {"1.5 times, as the timer's pulse", glm::vec3(1.5f), 0.0f, {{180, 108}, {180, 30}, {345, 70}}, {{180, 120}}},
+        {"half as wide", {0.5f, 1.0f, 1.0f}, 0.0f, {{180, 95}, {240, 70}}, {{60, 70}, {300, 70}}},
+        {"turned a quarter", glm::vec3(1.0f), 90.0f, {{180, 190}, {180, 100}}, {{60, 70}, {300, 70}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.SetLocalScale(c.scale);
+        t.SetLocalEulerAngles({0.0f, 0.0f, c.roll});
+        const Pixels p = Draw();
+        for (glm::ivec2 q : c.blue) EXPECT_TRUE(isBlue(At(p, q.x, q.y))) << q.x << ", " << q.y;
+        for (glm::ivec2 q : c.notBlue) EXPECT_FALSE(isBlue(At(p, q.x, q.y))) << q.x << ", " << q.y;
+    }
+
+    // A parent's scale carries its children: the label grows about the parent's pivot.
+    t.SetLocalScale(glm::vec3(1.0f));
+    t.SetLocalEulerAngles(glm::vec3(0.0f));
+    auto white = [](const uint8_t* c) { return c[0] > 220 && c[1] > 220 && c[2] > 220; };
+    auto whiteRows = [&](const Pixels& p) {
+        int top = 0, bottom = kHeight;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (white(At(p, x, y)) && y > 400) {
+                    top = std::max(top, y);
+                    bottom = std::min(bottom, y);
+                }
+        return top - bottom;
+    };
+    eng::SceneObject* panel = Create("Panel");
+    // The whole screen, its pivot at the label's centre.
+    eng::ui::RectTransform* panelRect = Rect(panel, {180, 575, float(kWidth), float(kHeight)});
+    panelRect->layout.pivot = {0.5f, 575.0f / float(kHeight)};
+    label->Object().GetTransform().SetParent(&panel->GetTransform());
+    const int restHeight = whiteRows(Draw());
+    panel->GetTransform().SetLocalScale(glm::vec3(1.4f));
+    const int grownHeight = whiteRows(Draw());
+    EXPECT_GT(restHeight, 20);
+    EXPECT_NEAR(float(grownHeight) / float(restHeight), 1.4f, 0.15f);
+}
+
 TEST_F(WindowPixels, RunWindowRunsTheFramesAndWritesTheLastAsPng) {
     BuildScene();
-    const std::string path = ::testing::TempDir() + "window_pixels_shot.png";
-    std::remove(path.c_str());
+    const eng::test::TempDir dir("window-pixels");
+    const std::string path = (dir / "window_pixels_shot.png").string();
     WindowOptions options;
     options.width = kWidth;
     options.height = kHeight;

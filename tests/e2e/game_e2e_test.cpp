@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/save/save_file.h"
 #include "game/app/game_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -22,16 +23,15 @@ namespace fs = std::filesystem;
 class GameE2E : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("holearmy-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        temp = std::make_unique<eng::test::TempDir>(
+            "holearmy-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = temp->Path();
         save = (dir / "save.db").string();
     }
     void TearDown() override {
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
-        fs::remove_all(dir);
+        temp.reset();
     }
 
     // One run of the game as the command line gives it, in a fresh process context.
@@ -69,6 +69,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<eng::test::TempDir> temp;
     fs::path dir;
     std::string save;
 };
@@ -86,6 +87,19 @@ TEST_F(GameE2E, TraceDemoGoesFromLoadingToTheEndOfTheCountdown) {
     EXPECT_NE(out.find("the countdown has ended at"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(save));
     if (std::getenv("HA_E2E_SHOW")) std::cout << out;
+}
+
+// --autoplay hands the run to the player bot instead of the demo: the bot taps
+// to play itself (its levels are played out in the bot's own tests).
+TEST_F(GameE2E, AutoplayHandsTheRunToThePlayerBot) {
+    std::string out, err;
+    ASSERT_EQ(Run({"--headless", "--autoplay", "--trace", "--save", save, "--frames", "240"}, out, err), 0) << err;
+    EXPECT_EQ(out.find("tap to play"), std::string::npos) << "the demo tapped:\n" << out;
+    EXPECT_EQ(out.find("bot: problem"), std::string::npos) << out;
+    const auto trace = Trace(out, {"state", "phase"});
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "state InGame"), trace.end()) << out;
+    EXPECT_EQ(trace.back(), "phase Collect") << out;
+    EXPECT_EQ(Trace(out, {"log error", "log warning"}), std::vector<std::string>{}) << out;
 }
 
 TEST_F(GameE2E, SecondRunStartsFromWhatTheFirstSaved) {

@@ -37,6 +37,7 @@
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class LevelRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / "holearmy-e2e-level-road";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        temp = std::make_unique<eng::test::TempDir>("holearmy-e2e-level-road");
+        dir = temp->Path();
         eng::AppContext::ResetForTests();
         eng::SharedRandom().SetSeed(11);
         eng::save::SetSavePath(dir / "save.db");
@@ -86,7 +86,7 @@ protected:
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
         eng::task::SetUnobservedFailureHandler(previous);
-        fs::remove_all(dir);
+        temp.reset();
     }
 
     void Step(int frames = 1) {
@@ -142,6 +142,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<eng::test::TempDir> temp;
     fs::path dir;
     std::unique_ptr<eng::World> world;
     eng::task::FailureHandler previous;
@@ -172,15 +173,16 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     // Every kind collected has its button; each is picked and its soldiers tapped onto the ground.
     eng::render::Camera* camera = eng::render::Camera::Main(*world);
     ASSERT_NE(camera, nullptr);
-    // Spots of the player's ground that show clear of the drawing screen's buttons.
+    // Spots of the player's ground that show clear of the drawing screen's buttons, from
+    // the front row back, so that no tap's ray passes over a soldier already standing.
     std::vector<glm::vec2> spots;
-    for (float z = 36.0f; z >= 26.0f; z -= 2.0f)
-        for (float x = -8.0f; x <= 8.0f; x += 2.0f) {
+    for (float z = 37.0f; z >= 25.0f; z -= 1.0f)
+        for (float x = -11.0f; x <= 11.0f; x += 1.0f) {
             const glm::vec3 screen = camera->WorldToScreenPoint({x, 0.02f, z});
-            if (screen.z > 0.0f && screen.x > 60.0f && screen.x < 660.0f && screen.y > 270.0f && screen.y < 840.0f)
+            if (screen.z > 0.0f && screen.x > 30.0f && screen.x < 690.0f && screen.y > 360.0f && screen.y < 1160.0f)
                 spots.emplace_back(screen.x, screen.y);
         }
-    ASSERT_GE(spots.size(), 14u);
+    ASSERT_GE(spots.size(), static_cast<std::size_t>(swallowed));
     std::size_t spot = 0;
     for (const char* kind : {"MeleeButton", "ArcherButton", "BomberButton"}) {
         if (!world->FindObjectByName(kind)) continue;
@@ -195,7 +197,7 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     EXPECT_GE(placed, 1u);
     EXPECT_GE(placed, static_cast<std::size_t>(swallowed)) << "every soldier collected was placed";
 
-    ASSERT_TRUE(Click("StartAttack"));
+    ASSERT_TRUE(Click("StartBattle"));
     Step();
     EXPECT_EQ(Phase(), game::Phase::Attack);
     ASSERT_TRUE(StepUntil([&] { return State() == GameState::Success || State() == GameState::Fail; }, 60 * 120));

@@ -22,4 +22,14 @@ protected:
     IEvent& operator=(const IEvent&) = default;
 };
 
+// A value event: a small record of which each subscriber gets its own copy
+// (the framework's own events are these). Every other event is an object,
+// handed to each subscriber as the very object that was raised.
+class ValueEvent : public IEvent {
+protected:
+    ValueEvent() = default;
+    ValueEvent(const ValueEvent&) = default;
+    ValueEvent& operator=(const ValueEvent&) = default;
+};
+
 }  // namespace toolbox

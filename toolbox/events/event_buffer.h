@@ -1,6 +1,7 @@
 #pragma once
 // Records the events of one type from its construction on and replays them to
-// each new subscriber, oldest first, before the live ones.
+// each new subscriber, oldest first, before the live ones. It keeps copies,
+// object events too: a raised object need not outlive its Raise.
 
 #include <limits>
 #include <stdexcept>

@@ -22,17 +22,29 @@ public:
     // that throws ends this delivery and the exception leaves Raise.
     void Raise(const IEvent& event) { eventRaised.OnNext(&event); }
 
-    // The events whose run-time type is exactly T, each subscriber getting
-    // its own copy. A stream for an abstract type (IEvent itself) says nothing.
+    // The events whose run-time type is exactly T: a value event as each
+    // subscriber's own copy, an object event as the object raised (lent for
+    // the handler's call). A stream for an abstract type (IEvent itself) says
+    // nothing.
     template <class T>
     eng::rx::Observable<T> AsObservable() const {
         static_assert(std::is_base_of_v<IEvent, T>, "event types derive from IEvent");
         if constexpr (std::is_abstract_v<T>) {
             return eng::rx::Observable<T>();
-        } else {
+        } else if constexpr (std::is_base_of_v<ValueEvent, T>) {
             return eventRaised.AsObservable()
                 .Where([](const IEvent* event) { return typeid(*event) == typeid(T); })
                 .Select([](const IEvent* event) { return static_cast<const T&>(*event); });
+        } else {
+            auto raised = eventRaised.AsObservable();
+            return eng::rx::Observable<T>([raised](eng::rx::Observer<T> o) {
+                auto next = std::move(o.next);
+                return raised.Subscribe(eng::rx::Observer<const IEvent*>{
+                    [next](const IEvent* const& event) {
+                        if (typeid(*event) == typeid(T)) next(static_cast<const T&>(*event));
+                    },
+                    std::move(o.completed)});
+            });
         }
     }
 

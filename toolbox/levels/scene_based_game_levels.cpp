@@ -53,7 +53,10 @@ eng::World& SceneBasedGameLevels::GetWorld() const {
 
 void SceneBasedGameLevels::StartRequest() {
     request_ = std::make_shared<Request>();
-    std::weak_ptr<Request> request = request_;
+    Advance(request_);
+}
+
+void SceneBasedGameLevels::Advance(const std::weak_ptr<Request>& request) {
     eng::SceneManager& scenes = GetWorld().Scenes();
     if (scenes.SceneCount() < 2) {
         StartLoad(request);
@@ -72,20 +75,62 @@ void SceneBasedGameLevels::StartRequest() {
     if (!unloading_ || unloading_->IsDone() || unloadingScene_ != second) {
         unloading_ = scenes.UnloadSceneAsync(second->BuildIndex());
         unloadingScene_ = second;
+        unloadingAbandoned_ = false;
     }
     eng::AsyncOperationPtr unload = unloading_;
-    unload->OnCompleted([this, request] {
-        if (!request.expired()) StartLoad(request);
+    const bool abandoned = unloadingAbandoned_;
+    unload->OnCompleted([this, request, abandoned] {
+        if (request.expired()) return;
+        // An abandoned load's scene stood in front: the level to replace is
+        // the one behind it.
+        if (abandoned) {
+            Advance(request);
+        } else {
+            StartLoad(request);
+        }
     });
 }
 
 void SceneBasedGameLevels::StartLoad(const std::weak_ptr<Request>& request) {
     if (!indexProvider_) throw std::logic_error("SceneBasedGameLevels: no IndexProvider is set");
-    auto load = GetWorld().Scenes().LoadSceneAsync(indexProvider_->Current(), eng::LoadMode::Additive);
-    load->OnCompleted([request] {
-        if (request.expired()) return;
+    eng::AsyncOperationPtr load =
+        GetWorld().Scenes().LoadSceneAsync(indexProvider_->Current(), eng::LoadMode::Additive);
+    std::weak_ptr<eng::AsyncOperation> weakLoad = load;
+    std::weak_ptr<const bool> alive = alive_;
+    load->OnCompleted([this, request, weakLoad, alive] {
+        if (request.expired()) {
+            auto landed = weakLoad.lock();
+            if (landed && !alive.expired()) UnloadAbandoned(landed->GetScene());
+            return;
+        }
         ServiceLocator::RequireService<Game>()->CompleteLevelLoading();
     });
+}
+
+// A load overtaken by a newer request still lands; left there it would be a
+// second level scene beside the one the newer request loads.
+void SceneBasedGameLevels::UnloadAbandoned(eng::Scene* scene) {
+    if (!scene) return;
+    eng::SceneManager& scenes = GetWorld().Scenes();
+    // Unloads go by build index, first match first: only when the landed
+    // scene is that first match does the unload take it and nothing else.
+    eng::Scene* first = nullptr;
+    for (eng::Scene* loaded : scenes.LoadedScenes()) {
+        if (loaded->BuildIndex() == scene->BuildIndex()) {
+            first = loaded;
+            break;
+        }
+    }
+    if (first != scene || scenes.SceneCount() < 2) {
+        eng::log::Error("SceneBasedGameLevels: cannot unload the abandoned load of scene '{}' (build index {})",
+                        scene->Name(), scene->BuildIndex());
+        return;
+    }
+    // A newer request that finds this scene at position 1 waits for this
+    // unload instead of asking for a second one.
+    unloading_ = scenes.UnloadSceneAsync(scene->BuildIndex());
+    unloadingScene_ = scene;
+    unloadingAbandoned_ = true;
 }
 
 }  // namespace toolbox

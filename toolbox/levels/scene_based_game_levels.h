@@ -4,7 +4,7 @@
 // at position 0 and one level scene at position 1, replaced at every load.
 // Joins Game::Initialize; once initialized it moves the provider on at every
 // Success and loads the level at every LoadingLevel, following only the
-// latest load request.
+// latest load request; a load it abandoned is unloaded when it lands.
 
 #include <memory>
 
@@ -43,7 +43,10 @@ class SceneBasedGameLevels : public IInitializable {
     struct Request {};
 
     void StartRequest();
+    // Unloads the scene at position 1 first, when there is one; then loads.
+    void Advance(const std::weak_ptr<Request>& request);
     void StartLoad(const std::weak_ptr<Request>& request);
+    void UnloadAbandoned(eng::Scene* scene);
     eng::World& GetWorld() const;
 
     std::shared_ptr<IndexProvider> indexProvider_;
@@ -55,6 +58,9 @@ class SceneBasedGameLevels : public IInitializable {
     // of asking again for a scene already on its way out.
     eng::AsyncOperationPtr unloading_;
     eng::Scene* unloadingScene_ = nullptr;
+    bool unloadingAbandoned_ = false;  // that unload takes away an abandoned load
+    // Gone with this object: a load landing later leaves its scene alone.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace toolbox

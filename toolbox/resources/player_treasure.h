@@ -13,7 +13,7 @@
 namespace toolbox {
 
 // Raised by the treasure that made the entry, once per new entry.
-struct ResourceAddedToTreasureEvent : IEvent {
+struct ResourceAddedToTreasureEvent : ValueEvent {
     ResourceAddedToTreasureEvent(std::shared_ptr<ICountableResource> resource, IEventSender* sender)
         : AddedResource(std::move(resource)), sender_(sender) {}
     IEventSender* Sender() const override { return sender_; }

@@ -13,7 +13,7 @@ namespace toolbox {
 class IInitializable;
 
 // Raised before every state assignment; the old state is still current.
-struct BeforeGameStateChanged : IEvent {
+struct BeforeGameStateChanged : ValueEvent {
     explicit BeforeGameStateChanged(IEventSender* sender = nullptr) : sender_(sender) {}
     IEventSender* Sender() const override { return sender_; }
     void SetSender(IEventSender* sender) { sender_ = sender; }
@@ -24,7 +24,7 @@ private:
 
 // Raised after every state assignment, also one that changed nothing.
 // NewState is the state current once the state's observers have run.
-struct AfterGameStateChanged : IEvent {
+struct AfterGameStateChanged : ValueEvent {
     AfterGameStateChanged() = default;
     AfterGameStateChanged(IEventSender* sender, GameState oldState, GameState newState)
         : OldState(oldState), NewState(newState), sender_(sender) {}
@@ -40,7 +40,7 @@ private:
 
 // Interested services add themselves to Initializables while it is being
 // delivered; every copy of the event shares the one list.
-struct BeforeInitializeEvent : IEvent {
+struct BeforeInitializeEvent : ValueEvent {
     explicit BeforeInitializeEvent(IEventSender* sender)
         : sender_(sender), initializables_(std::make_shared<std::vector<IInitializable*>>()) {}
     IEventSender* Sender() const override { return sender_; }
@@ -51,7 +51,7 @@ private:
     std::shared_ptr<std::vector<IInitializable*>> initializables_;
 };
 
-struct AfterInitializeEvent : IEvent {
+struct AfterInitializeEvent : ValueEvent {
     explicit AfterInitializeEvent(IEventSender* sender) : sender_(sender) {}
     IEventSender* Sender() const override { return sender_; }
 

@@ -51,11 +51,12 @@ Observable<eng::ui::Button*> OnClickedAsObservable(eng::ui::Button& button) {
     });
 }
 
-Observable<Unit> OnSignalAsObservable(eng::ui::SignalStream& signalStream) {
+Observable<const eng::ui::SignalRecord*> OnSignalAsObservable(eng::ui::SignalStream& signalStream) {
+    using Record = const eng::ui::SignalRecord*;
     eng::ui::SignalStream* stream = &signalStream;
-    return Observable<Unit>([stream](Observer<Unit> o) -> eng::DisposablePtr {
+    return Observable<Record>([stream](Observer<Record> o) -> eng::DisposablePtr {
         auto next = std::move(o.next);
-        return stream->OnSignal().Connect([next] { next(Unit{}); });
+        return stream->OnSignal().Connect([next](const eng::ui::SignalRecord& record) { next(&record); });
     });
 }
 

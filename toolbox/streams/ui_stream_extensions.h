@@ -12,6 +12,7 @@
 namespace eng::ui {
 class Button;
 class SignalStream;
+struct SignalRecord;
 class View;
 }  // namespace eng::ui
 
@@ -23,7 +24,8 @@ eng::rx::Observable<eng::rx::Unit> OnHiddenObservable(eng::ui::View& view);
 eng::rx::Observable<eng::rx::Unit> OnHideObservable(eng::ui::View& view);
 // Every click gives the button itself.
 eng::rx::Observable<eng::ui::Button*> OnClickedAsObservable(eng::ui::Button& button);
-// The signal stream is a data asset and lives for the run.
-eng::rx::Observable<eng::rx::Unit> OnSignalAsObservable(eng::ui::SignalStream& signalStream);
+// Every raise gives the stream's own record of it, the same one to every
+// subscriber. The signal stream is a data asset and lives for the run.
+eng::rx::Observable<const eng::ui::SignalRecord*> OnSignalAsObservable(eng::ui::SignalStream& signalStream);
 
 }  // namespace toolbox::UIStreamExtensions

@@ -7,7 +7,7 @@ namespace toolbox {
 
 class IUpgradableAttributes;
 
-struct UpgradedEvent : IEvent {
+struct UpgradedEvent : ValueEvent {
     UpgradedEvent(IUpgradableAttributes* upgradedAttributes, IEventSender* sender)
         : UpgradedAttributes(upgradedAttributes), sender_(sender) {}
     // The UpgradeSetup that was applied.

@@ -4,6 +4,7 @@
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
 #include "tests/support/frame_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 namespace {
 
@@ -221,6 +221,18 @@ TEST_F(AnimAnimatorTest, BrokenControllersNameTheFieldAtFault) {
         {R"({"states": [{"name": "A", "loop": "yes"}]})", "states[0].loop", "true or false"},
         {R"({"parameters": [{"name": "N", "type": "Int", "default": 18446744073709551615}], "states": [{"name": "A"}]})",
          "parameters[0].default", "out of range"},
+        {R"({"states": [{"name": "A", "pose": [{"part": "Arm"}]}]})", "states[0].pose[0]", "needs \"position\""},
+        {R"({"states": [{"name": "A", "pose": [{"rotation": [[0, 1, 2, 3]]}]}]})", "states[0].pose[0].part",
+         "missing"},
+        {R"({"states": [{"name": "A", "pose": [{"part": "Arm", "rotation": [[0, 1, 2]]}]}]})",
+         "states[0].pose[0].rotation[0]", "[time, x, y, z]"},
+        {R"({"states": [{"name": "A", "pose": [{"part": "Arm", "scale": [[0.5, 1, 1, 1], [0.2, 1, 1, 1]]}]}]})",
+         "states[0].pose[0].scale[1]", "by time"},
+        {R"({"states": [{"name": "A", "pose": [{"part": "Arm", "position": [[2, 0, 0, 0]]}]}]})",
+         "states[0].pose[0].position[0]", "0..1"},
+        {R"({"states": [{"name": "A", "pose": [{"part": "Arm", "spin": [[0, 0, 0, 0]]}]}]})",
+         "states[0].pose[0].spin", "unknown field"},
+        {R"({"states": [{"name": "A"}], "poseBlend": -1})", "poseBlend", "negative"},
     };
     for (const Case& c : cases) {
         auto parsed = ParseAnimatorController(std::string_view(c.json), "Broken");
@@ -232,8 +244,76 @@ TEST_F(AnimAnimatorTest, BrokenControllersNameTheFieldAtFault) {
     EXPECT_FALSE(ParseAnimatorController(std::string_view("{ not json"), "Broken").Ok());
 }
 
+TEST_F(AnimAnimatorTest, StatePosesMoveThePartsAndBlendBetweenStates) {
+    // Run swings a leg and bobs the whole object; Die tips it over and holds; Idle has no pose.
+    auto parsed = ParseAnimatorController(std::string_view(R"({
+      "parameters": [{"name": "run", "type": "Bool"}, {"name": "death", "type": "Trigger"}],
+      "states": [
+        {"name": "Idle", "length": 1},
+        {"name": "Run", "length": 1, "pose": [
+          {"part": "Hip/Leg", "rotation": [[0, 40, 0, 0], [0.5, -40, 0, 0], [1, 40, 0, 0]]},
+          {"part": "", "position": [[0, 0, 0, 0], [0.5, 0, 0.2, 0], [1, 0, 0, 0]]},
+          {"part": "Tail", "scale": [[0, 2, 2, 2]]}]},
+        {"name": "Die", "length": 1, "loop": false, "pose": [{"part": "", "rotation": [[0, 0, 0, 0], [0.5, -90, 0, 0]]}]}
+      ],
+      "transitions": [
+        {"from": "Idle", "to": "Run", "conditions": [{"parameter": "run", "mode": "If"}]},
+        {"from": "Run", "to": "Idle", "conditions": [{"parameter": "run", "mode": "IfNot"}]},
+        {"from": "Any", "to": "Die", "conditions": [{"parameter": "death"}]}
+      ],
+      "poseBlend": 0.1
+    })"), "Posed");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error().Text();
+    EXPECT_EQ(parsed.Value()->poseParts, (std::vector<std::string>{"Hip/Leg", "", "Tail"}));
+    SceneObject* body = Create("Body");
+    body->GetTransform().SetLocalPosition({1.0f, 0.0f, 0.0f});
+    SceneObject* hip = Create("Hip", body);
+    SceneObject* leg = Create("Leg", hip);
+    leg->GetTransform().SetLocalEulerAngles({0.0f, 30.0f, 0.0f});  // its rest turn stays under the swing
+    Animator* a = body->AddComponent<Animator>();
+    a->SetController(parsed.Value());
+    auto pitch = [](SceneObject* o) { return ToEuler(o->GetTransform().LocalRotation()).x; };
+
+    Step(6);  // Idle, no pose: nothing moves
+    EXPECT_EQ(body->GetTransform().LocalPosition(), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(pitch(leg), 0.0f, 1e-4f);
+    const uint64_t restVersion = leg->GetTransform().Version();
+    Step();
+    EXPECT_EQ(leg->GetTransform().Version(), restVersion) << "a part at rest is not written again";
+
+    a->SetBool("run", true);
+    Step(1, 0.5f);  // half way into Run, past the 0.1 s blend
+    Step(1, 0.3f);
+    ASSERT_EQ(a->CurrentState(), "Run");
+    const double t = a->NormalizedTime() - std::floor(a->NormalizedTime());
+    SCOPED_TRACE(testing::Message() << "normalised time " << t);
+    const float k = static_cast<float>(t <= 0.5 ? t / 0.5 : (t - 0.5) / 0.5);
+    const float eased = k * k * (3.0f - 2.0f * k);
+    EXPECT_NEAR(pitch(leg), t <= 0.5 ? 40.0f - 80.0f * eased : -40.0f + 80.0f * eased, 0.05f);
+    EXPECT_NEAR(ToEuler(leg->GetTransform().LocalRotation()).y, 30.0f, 0.05f);
+    EXPECT_GT(body->GetTransform().LocalPosition().y, 0.0f);
+    EXPECT_EQ(body->GetTransform().LocalPosition().x, 1.0f) << "offsets add to the rest place";
+
+    // Back to Idle: half way through the blend the leg is half way home.
+    const float swung = pitch(leg);
+    a->SetBool("run", false);
+    Step(1, 0.0f);
+    ASSERT_EQ(a->CurrentState(), "Idle");
+    Step(1, 0.05f);
+    EXPECT_NEAR(pitch(leg), swung * 0.5f, 0.1f);
+    Step(1, 0.1f);
+    EXPECT_NEAR(pitch(leg), 0.0f, 1e-3f);
+    EXPECT_NEAR(body->GetTransform().LocalPosition().y, 0.0f, 1e-6f);
+
+    // A pose that does not loop holds its end; the missing "Tail" was skipped throughout.
+    a->SetTrigger("death");
+    Step(20, 0.1f);
+    EXPECT_NEAR(pitch(body), -90.0f, 0.05f);
+}
+
 TEST_F(AnimAnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {
-    const auto root = std::filesystem::temp_directory_path() / fmt::format("anim_test_{}", ::getpid());
+    const eng::test::TempDir dir("anim-test");
+    const auto& root = dir.Path();
     std::filesystem::create_directories(root / "animators");
     std::ofstream(root / "animators" / "Soldier.json") << kSoldier;
     AppContext::Get().SetAssetsRoot(root.string());
@@ -259,8 +339,6 @@ TEST_F(AnimAnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {
     EXPECT_EQ(b->Controller(), nullptr);
     EXPECT_TRUE(capture.Contains(log::Level::Error, "Missing.json"));
     Step(3);  // no controller: nothing happens
-
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

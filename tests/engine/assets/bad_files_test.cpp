@@ -4,8 +4,8 @@
 #include "engine/assets/template.h"
 #include "engine/core/world.h"
 #include "tests/engine/assets/assets_fixture.h"
+#include "tests/support/temp_dir.h"
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,15 +29,11 @@ struct BadCase {
 // Each case gets a fresh context and its own folder of files.
 class AssetBadFiles : public AssetsTest {
 protected:
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-        AssetsTest::TearDown();
-    }
+    void TearDown() override { AssetsTest::TearDown(); }
 
     void Prepare(const BadCase& c) {
         std::error_code ec;
-        fs::remove_all(root, ec);
+        for (const auto& entry : fs::directory_iterator(root)) fs::remove_all(entry.path(), ec);
         for (const auto& [path, text] : c.files) {
             fs::create_directories((root / path).parent_path());
             std::ofstream(root / path) << text;
@@ -55,7 +51,8 @@ protected:
         return text;
     }
 
-    fs::path root = fs::temp_directory_path() / ("engine_assets_bad_" + std::to_string(::getpid()));
+    eng::test::TempDir dir{"engine-assets-bad"};
+    fs::path root = dir.Path();
 };
 
 const char* kMover = R"({"objects": [{"id": "a", "components": [{"class": "Mover", %s}]},
@@ -92,6 +89,13 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
          "assets/resources/Bad.json: count: expected a whole number, got 3000000000"},
         {Kind::Settings, {{bad, R"({"class": "Settings", "speed": 1e39})"}},
          "assets/resources/Bad.json: speed: 1e+39 is out of range for a float"},
+        {Kind::Settings, {{bad, R"({"class": "Settings", "speed": 1e400})"}},
+         "assets/resources/Bad.json: speed: 1e400 is out of range for a number (line 1, column 32)"},
+        {Kind::Settings,
+         {{bad, R"({"class": "Settings", "next": "Far"})"},
+          {"resources/Far.json", "{\"class\": \"Settings\",\n \"speed\": -2.5e999}"}},
+         "assets/resources/Bad.json: next: assets/resources/Far.json: speed: -2.5e999 is out of range for a number "
+         "(line 2, column 11)"},
         {Kind::Settings, {{bad, R"({"class": "Settings", "next": "Missing"})"}},
          "assets/resources/Bad.json: next: assets/resources/Missing.json: file not found"},
         {Kind::Settings,
@@ -132,6 +136,10 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
          "assets/resources/Bad.json: curve[1]: key time 0 is before the previous key's 1"},
         {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "grid": [[1], [2, "x"]]})"}},
          "assets/resources/Bad.json: grid[1][1]: expected a number, got \"x\""},
+        {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "grid": [[1], [2, 1e309]]})"}},
+         "assets/resources/Bad.json: grid[1][1]: 1e309 is out of range for a number (line 1, column 41)"},
+        {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "ranges": [{"min": 1}, {"max": 9e9999}]})"}},
+         "assets/resources/Bad.json: ranges[1].max: 9e9999 is out of range for a number (line 1, column 54)"},
         {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "ranges": [{"min": 1}, {"mn": 2}]})"}},
          "assets/resources/Bad.json: ranges[1]: unknown field \"mn\""},
         {Kind::AllKinds, {{bad, R"({"class": "AllKinds", "effects": [{"class": "Wobble"}]})"}},
@@ -177,6 +185,9 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
          "assets/scenes/Bad.json: objects[0].components[0] (Mover).onStop[0].component: missing"},
         {Kind::Scene, {{scene, R"({"objects": [{"id": "a"}, {"id": "a"}]})"}},
          "assets/scenes/Bad.json: objects[1].id: id \"a\" is used twice"},
+        {Kind::Scene, {{scene, R"({"objects": [{}, {"components": [{"class": "Body", "mass": 1e400}]}]})"}},
+         "assets/scenes/Bad.json: objects[1].components[0].mass: 1e400 is out of range for a number (line 1, "
+         "column 60)"},
         {Kind::Scene, {{scene, R"({"objects": [{"postion": [0, 0, 0]}]})"}},
          "assets/scenes/Bad.json: objects[0]: unknown object field \"postion\""},
         {Kind::Scene, {{scene, R"({"objects": [{"layer": 32}]})"}},
@@ -194,6 +205,8 @@ TEST_F(AssetBadFiles, EachBrokenFileGivesAnErrorNamingFileAndField) {
          "assets/templates/Bad.json: components[0] (Mover).target: no object or component with id \"nope\" in this "
          "file"},
         {Kind::Template, {{tmpl, "[1]"}}, "assets/templates/Bad.json: expected an object, got [1]"},
+        {Kind::Template, {{tmpl, R"({"position": [0, 1e400, 0]})"}},
+         "assets/templates/Bad.json: position[1]: 1e400 is out of range for a number (line 1, column 18)"},
         // Shape, ids and classes are checked when the file is read, before any clone.
         {Kind::Template, {{tmpl, R"({"children": [{}, {"components": [{"class": "Rigid"}]}]})"}},
          "assets/templates/Bad.json: children[1].components[0] (Rigid): unknown class \"Rigid\""},

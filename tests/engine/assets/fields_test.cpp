@@ -53,7 +53,8 @@ TEST_F(AssetFields, EveryFieldKindLoads) {
     EXPECT_EQ(flash->color, (Color{0, 1, 0, 1}));
     EXPECT_EQ(a->effects[1], nullptr);
     ASSERT_NE(a->effects[2], nullptr);
-    EXPECT_EQ(typeid(*a->effects[2]), typeid(Effect));
+    const auto& third = *a->effects[2];
+    EXPECT_EQ(typeid(third), typeid(Effect));
 
     // Both references name the same asset: one shared instance, of the derived class.
     ASSERT_NE(a->settings, nullptr);

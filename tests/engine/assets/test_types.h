@@ -10,6 +10,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,30 @@ public:
     }
 };
 
+// Assets that hold each other through shared pointers; they count
+// themselves, so that a test sees none outlive a failed load. A value below
+// 0 fails validation, -13 throws from it.
+class Linked : public DataAsset {
+public:
+    std::shared_ptr<Linked> next;
+    int value = 0;
+    Linked() { ++Alive(); }
+    ~Linked() override { --Alive(); }
+    static int& Alive() {
+        static int alive = 0;
+        return alive;
+    }
+    void Describe(FieldVisitor& v) override {
+        v.Field("next", next);
+        v.Field("value", value);
+    }
+    std::optional<Problem> Validate() const override {
+        if (value == -13) throw std::runtime_error("minus thirteen is unlucky");
+        if (value < 0) return Problem{"value", "must not be negative"};
+        return std::nullopt;
+    }
+};
+
 // What created hooks saw, in order.
 inline std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
@@ -206,6 +232,7 @@ inline void RegisterTestTypes() {
     classes.Register<GameSettings, Settings>("GameSettings");
     classes.Register<Upgrade, DataAsset>("Upgrade");
     classes.Register<AllKinds, DataAsset>("AllKinds");
+    classes.Register<Linked, DataAsset>("Linked");
     classes.RegisterComponent<Body>("Body");
     classes.RegisterComponent<Health>("Health");
     classes.RegisterComponent<Mover>("Mover", {"Body"});

@@ -496,6 +496,34 @@ TEST_F(PhysicsComponents, BadAuthoredValuesAreReportedNamingObjectAndField) {
     EXPECT_EQ(roots.Value()[0]->GetComponent<Rigidbody>()->Mass(), 1.0f);
 }
 
+TEST_F(PhysicsComponents, NegativeColliderSizesAreRefusedAsNegativeMassIs) {
+    auto data = nlohmann::json::parse(R"({"objects": [
+        {"name": "box", "components": [{"class": "BoxCollider", "size": [2, -1, 2]}]},
+        {"name": "ball", "components": [{"class": "SphereCollider", "radius": -3}]},
+        {"name": "pill", "components": [{"class": "CapsuleCollider", "radius": -0.2, "height": -4}]}]})");
+    log::Capture capture;
+    auto roots = assets::LoadSceneJson(world(), scene(), data, "bad.json");
+    ASSERT_TRUE(roots.Ok());
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "BoxCollider on \"box\": size (2, -1, 2) must not be negative"));
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "SphereCollider on \"ball\": radius -3 must not be negative"));
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "CapsuleCollider on \"pill\": radius -0.2 must not be negative"));
+    EXPECT_TRUE(capture.Contains(log::Level::Error, "CapsuleCollider on \"pill\": height -4 must not be negative"));
+    EXPECT_EQ(roots.Value()[0]->GetComponent<BoxCollider>()->Size(), glm::vec3(1.0f));
+    auto* ball = roots.Value()[1]->GetComponent<SphereCollider>();
+    EXPECT_EQ(ball->Radius(), 0.5f);
+    EXPECT_EQ(roots.Value()[2]->GetComponent<CapsuleCollider>()->Height(), 2.0f);
+
+    // And at run time, as a bad mass is.
+    capture.Clear();
+    ball->SetRadius(-1.0f);
+    roots.Value()[0]->GetComponent<BoxCollider>()->SetSize({1, 1, -1});
+    EXPECT_EQ(ball->Radius(), 0.5f);
+    EXPECT_EQ(roots.Value()[0]->GetComponent<BoxCollider>()->Size(), glm::vec3(1.0f));
+    EXPECT_EQ(capture.Count(log::Level::Error), 2);
+    ball->SetRadius(0.0f);  // a point is allowed
+    EXPECT_EQ(ball->Radius(), 0.0f);
+}
+
 TEST_F(PhysicsComponents, CollidersTakeTheirObjectsScale) {
     struct Case {
         const char* name;

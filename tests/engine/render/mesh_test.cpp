@@ -59,6 +59,8 @@ TEST(RenderMesh, PrimitivesHaveExpectedCountsBoundsAndOutwardFaces) {
          17 * 24 * 2 - 48,
          {0.5f, 1.0f, 0.5f}},
         {"Plane", [] { return eng::render::MakePlane(10.0f, 10); }, 121, 200, {5.0f, 0.0f, 5.0f}},
+        // The apex row loses its sliver triangles; the base is a fan round a centre.
+        {"Cone", [] { return eng::render::MakeCone(0.5f, 1.0f, 24); }, 2 * 25 + 26, 24 + 24, {0.5f, 0.5f, 0.5f}},
     };
     for (const Case& c : cases) {
         const MeshPtr mesh = c.make();

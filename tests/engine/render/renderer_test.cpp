@@ -122,7 +122,8 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     red->GetTransform().SetPosition({1, 2, 3});
     drawable("Flash", {0, 0, 1, 1})->SetLayer(kFlashLayer);
     drawable("Hidden", {0, 1, 0, 1})->GetComponent<Renderer>()->SetEnabled(false);
-    drawable("Off", {0, 1, 0, 1})->SetActive(false);
+    SceneObject* off = drawable("Off", {0, 1, 0, 1});
+    off->SetActive(false);
     Create("NoMesh")->AddComponent<Renderer>();
     SceneObject* fx = Create("Fx");
     fx->AddComponent<ParticleEffect>();  // plays on creation
@@ -141,6 +142,28 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     EXPECT_FLOAT_EQ(list.particles[0].age, 0.5f);
     ASSERT_EQ(list.popups.size(), 1u);
     EXPECT_FLOAT_EQ(list.popups[0].color.a, 0.5f);
+
+    // Switched on later, destroyed, or with a progress material and no mesh.
+    off->SetActive(true);
+    world().Destroy(red);
+    auto* ring = Create("Ring")->AddComponent<Renderer>();
+    ring->SetFloat("_Progress", 2.0f);
+    SceneObject* shadow = drawable("Shadow", {1, 1, 1, 0.5f});
+    shadow->SetLayer(kShadowLayer);
+    Step();
+    const DrawList later = CollectDrawList(world());
+    std::vector<std::string> names;
+    for (const DrawItem& item : later.meshes) {
+        for (const char* name : {"Flash", "Off", "Ring", "Shadow"})
+            if (world().FindObjectByName(name) && world().FindObjectByName(name)->Id() == item.objectId)
+                names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Flash", "Off", "Ring", "Shadow"}));
+    EXPECT_TRUE(later.meshes[2].hasProgress);
+    EXPECT_EQ(later.meshes[2].progress, 1.0f) << "kept in 0..1";
+    EXPECT_FALSE(later.meshes[0].hasProgress);
+    EXPECT_TRUE(later.meshes[3].shadow);
+    EXPECT_EQ(later.meshes[3].color.a, 0.5f);
 }
 
 TEST_F(RenderRendererTest, GroundPlateMeshFeedsItsMeshFilterAndMovesInWorldSpace) {

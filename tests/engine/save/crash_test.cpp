@@ -3,7 +3,7 @@
 #include "engine/log/log.h"
 #include "engine/random/random.h"
 #include "engine/save/save_file.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using eng::test::TempDir;
 
 using eng::log::Level;
 

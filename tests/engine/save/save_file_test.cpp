@@ -4,21 +4,26 @@
 #include "engine/random/random.h"
 
 #include <fmt/format.h>
-#include "temp_dir.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 
 namespace {
+
+using eng::test::TempDir;
 
 using eng::log::Level;
 using eng::save::SaveFile;
@@ -75,8 +80,10 @@ TEST(SaveFile, UnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
              const std::string junk = RandomBytes(8192, 2);
              f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
          }},
-        {"foreign table layout",
-         [](const fs::path& p) { Sql(p, "CREATE TABLE save (id INTEGER); INSERT INTO save VALUES (1);"); }},
+        {"our mark over another table layout",
+         [](const fs::path& p) {
+             Sql(p, "PRAGMA application_id = 1212248950; CREATE TABLE save (id INTEGER); INSERT INTO save VALUES (1);");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,13 +121,19 @@ TEST(SaveFile, UnreadableRowsAreNamedAndSkippedWhileTheRestLoads) {
     }
     Sql(path,
         "INSERT INTO save VALUES ('Level', 'int', 'abc'), ('Big', 'int', 5000000000), ('Speed', 'float', -1),"
-        " ('Flag', 'bool', 2), ('Tint', 'colour', 1);");
+        " ('Flag', 'bool', 2), ('Tint', 'colour', 1),"
+        " ('Name', 'int', 'line' || char(10) || 'two \"quoted\" \\ ' || char(27) || '[31m'), ('Raw', 'int', x'00ff41');");
     eng::log::Capture capture;
     SaveFile file(path);
-    for (const char* key : {"Level", "Big", "Speed", "Flag", "Tint"})
+    for (const char* key : {"Level", "Big", "Speed", "Flag", "Tint", "Name", "Raw"})
         EXPECT_TRUE(capture.Contains(Level::Warning, fmt::format("table save, key \"{}\"", key))) << key;
     EXPECT_TRUE(capture.Contains(Level::Warning, path.string()));
-    EXPECT_EQ(capture.Count(Level::Warning), 5);
+    EXPECT_EQ(capture.Count(Level::Warning), 7);
+    // Bytes from the file reach the log escaped: one line, no terminal control codes.
+    EXPECT_TRUE(capture.Contains(Level::Warning, R"(value "line\x0atwo \"quoted\" \\ \x1b[31m")"));
+    EXPECT_TRUE(capture.Contains(Level::Warning, R"(value "\x00\xffA")"));
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.text.find_first_of(std::string("\n\x1b\0", 3)), std::string::npos) << line.text;
     EXPECT_EQ(file.Store().LoadInt("Money", 0), 40);
     EXPECT_EQ(file.Store().LoadInt("Level", 1), 1);
     EXPECT_TRUE(AsideFiles(dir.Path()).empty()) << "a bad row is not a bad file";
@@ -264,16 +277,19 @@ TEST(SaveFile, FullDiskFailsTheCommitUntilSpaceReturns) {
     EXPECT_EQ(capture.Count(Level::Warning), 0);
 }
 
-TEST(SaveFile, FileThatOpensLateKeepsItsValuesAndTakesTheNewOnes) {
+// The stored rows of a file with keys of both tables.
+void WriteProgress(const fs::path& path) {
+    SaveFile file(path);
+    file.Store().SaveInt("Level", 7);
+    file.Store().SaveInt("Coins", 100);
+    file.Preferences().SetString("Language", "it");
+    file.Preferences().Save();
+}
+
+TEST(SaveFile, FileThatOpensLateNeverTakesValuesTheRunDidNotReadFromIt) {
     TempDir dir;
     const fs::path path = dir / "save.db";
-    {
-        SaveFile file(path);
-        file.Store().SaveInt("Level", 7);
-        file.Store().SaveInt("Coins", 100);
-        file.Preferences().SetString("Language", "it");
-        file.Preferences().Save();
-    }
+    WriteProgress(path);
     // Another connection holding the file exclusively, as a second running copy might.
     sqlite3* locker = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &locker), SQLITE_OK);
@@ -283,19 +299,201 @@ TEST(SaveFile, FileThatOpensLateKeepsItsValuesAndTakesTheNewOnes) {
     ASSERT_EQ(sqlite3_exec(locker, "INSERT INTO save VALUES ('Extra', 'int', 1);", nullptr, nullptr, nullptr),
               SQLITE_OK);
     eng::log::Capture capture;
-    SaveFile file(path);
+    SaveFile file(path, std::chrono::milliseconds(50));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(capture.Contains(Level::Error, "locked"));
-    EXPECT_EQ(file.Store().LoadInt("Level", 0), 0) << "unknown while the file is held";
+    // What a game reads at its start while the file is held: defaults, and values made from them.
+    EXPECT_EQ(file.Store().LoadInt("Coins", 0), 0);
     file.Store().SaveInt("Coins", 5);
+    file.Store().SaveInt("Level", 1);
+    file.Store().SaveInt("Fresh", 3);
+    file.Preferences().SetString("Language", "en");
     sqlite3_close(locker);
 
     EXPECT_TRUE(file.Store().Commit());
-    EXPECT_EQ(file.Store().LoadInt("Level", 0), 7);
-    EXPECT_EQ(file.Store().LoadInt("Coins", 0), 5) << "the newer write wins";
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_TRUE(capture.Contains(Level::Warning, "could be read only after the game had started"));
+    EXPECT_TRUE(capture.Contains(Level::Warning, R"("Coins", "Extra", "Level", "Language")"));
+    // Not read since the file opened: a write made from the defaults is not the player's progress.
+    file.Store().SaveInt("Extra", 9);
     EXPECT_EQ(file.Store().LoadInt("Extra", 0), 1);
+    EXPECT_EQ(file.Store().LoadInt("Level", 0), 7) << "the stored value wins";
+    EXPECT_EQ(file.Store().LoadInt("Coins", 0), 100);
+    EXPECT_EQ(file.Store().LoadInt("Extra", 0), 1);
+    EXPECT_EQ(file.Store().LoadInt("Fresh", 0), 3) << "a key the file lacked is the run's";
     EXPECT_EQ(file.Preferences().GetString("Language", ""), "it");
+    EXPECT_FALSE(file.Store().HasUncommitted());
+    // Once read, a key is the run's again.
+    file.Store().SaveInt("Coins", 120);
+    {
+        SaveFile reader(path);
+        EXPECT_EQ(reader.Store().LoadInt("Coins", 0), 120);
+        EXPECT_EQ(reader.Store().LoadInt("Level", 0), 7);
+        EXPECT_EQ(reader.Store().LoadInt("Extra", 0), 1);
+        EXPECT_EQ(reader.Store().LoadInt("Fresh", 0), 3);
+        EXPECT_EQ(reader.Preferences().GetString("Language", ""), "it");
+    }
+    EXPECT_EQ(capture.Count(Level::Warning), 1);
     EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+}
+
+TEST(SaveFile, OpeningWaitsForALockReleasedSoonAfterTheStart) {
+    TempDir dir;
+    const fs::path path = dir / "save.db";
+    WriteProgress(path);
+    const fs::path ready = dir / "ready";
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        execl(SAVE_LOCK_HOLDER, SAVE_LOCK_HOLDER, path.c_str(), "500", ready.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    while (!fs::exists(ready)) usleep(2000);
+    eng::log::Capture capture;
+    const auto start = std::chrono::steady_clock::now();
+    SaveFile file(path);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_GE(waited, std::chrono::milliseconds(300)) << "the lock was held while the file opened";
+    EXPECT_EQ(file.Store().LoadInt("Level", 0), 7);
+    EXPECT_EQ(file.Preferences().GetString("Language", ""), "it");
+    EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+}
+
+// File modes that refuse writes; the folder stays open to others so that the
+// unprivileged user the test plays (where it runs as root) can reach it.
+struct Modes {
+    const char* name;
+    fs::perms file;
+    fs::perms folder;
+};
+constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kOpen = kReadable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kWritable = fs::perms::all;
+
+TEST(SaveFile, ReadOnlySaveIsReadAndPlayGoesOnInMemoryWithOneWarning) {
+    for (const Modes m : {Modes{"read-only file", kReadable, kWritable}, Modes{"read-only folder", kWritable, kOpen},
+                          Modes{"both read-only", kReadable, kOpen}}) {
+        SCOPED_TRACE(m.name);
+        TempDir dir;
+        const fs::path path = dir / "save.db";
+        WriteProgress(path);
+        const std::string original = ReadBytes(path);
+        fs::permissions(path, m.file);
+        fs::permissions(dir.Path(), m.folder);
+        eng::log::Capture capture;
+        {
+            eng::test::Unprivileged user;
+            SaveFile file(path);
+            EXPECT_FALSE(file.IsOpen());
+            EXPECT_EQ(file.Store().LoadInt("Level", 0), 7);
+            EXPECT_EQ(file.Store().LoadInt("Coins", 0), 100);
+            EXPECT_EQ(file.Preferences().GetString("Language", ""), "it");
+            file.Store().SaveInt("Level", 8);
+            {
+                eng::save::SaveBatch batch(file.Store());
+                file.Store().SaveInt("Coins", 140);
+            }
+            file.Preferences().SetString("Language", "fr");
+            EXPECT_FALSE(file.Preferences().Save());
+            EXPECT_EQ(file.Store().LoadInt("Level", 0), 8);
+            EXPECT_TRUE(file.Store().HasUncommitted());
+        }
+        EXPECT_EQ(capture.Count(Level::Warning), 1);
+        EXPECT_TRUE(capture.Contains(Level::Warning, "cannot be written"));
+        EXPECT_TRUE(capture.Contains(Level::Warning, "progress will not be saved"));
+        EXPECT_EQ(capture.Count(Level::Error), 0) << capture.Texts(Level::Error)[0];
+        fs::permissions(dir.Path(), kWritable);
+        fs::permissions(path, kWritable);
+        EXPECT_TRUE(ReadBytes(path) == original);
+        EXPECT_TRUE(AsideFiles(dir.Path()).empty());
+        for (const char* sidecar : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(path.string() + sidecar)) << "none left";
+    }
+}
+
+TEST(SaveFile, ReadOnlySaveThatBecomesWritableTakesTheRunsProgress) {
+    TempDir dir;
+    const fs::path path = dir / "save.db";
+    WriteProgress(path);
+    fs::permissions(path, kReadable);
+    fs::permissions(dir.Path(), kWritable);
+    eng::log::Capture capture;
+    std::unique_ptr<SaveFile> file;
+    {
+        eng::test::Unprivileged user;
+        file = std::make_unique<SaveFile>(path);
+        file->Store().SaveInt("Coins", file->Store().LoadInt("Coins", 0) + 25);
+        EXPECT_TRUE(file->Store().HasUncommitted());
+    }
+    fs::permissions(path, kWritable);
+    {
+        eng::test::Unprivileged user;
+        EXPECT_TRUE(file->Store().Commit());
+        file.reset();
+    }
+    SaveFile reopened(path);
+    EXPECT_EQ(reopened.Store().LoadInt("Coins", 0), 125);
+    EXPECT_EQ(reopened.Store().LoadInt("Level", 0), 7);
+    EXPECT_EQ(capture.Count(Level::Warning), 1);
+}
+
+TEST(SaveFile, AnotherProgramsDatabaseIsLeftUntouchedAndPlayGoesOnInMemory) {
+    const char* cases[] = {
+        "CREATE TABLE people (name TEXT); INSERT INTO people VALUES ('Ada');",
+        "CREATE TABLE save (id INTEGER); INSERT INTO save VALUES (1);",
+        "PRAGMA application_id = 42; CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value "
+        "NOT NULL);",
+        "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+        "INSERT INTO save VALUES ('Money', 'int', 5); CREATE VIEW rich AS SELECT * FROM save;",
+    };
+    for (const char* sql : cases) {
+        SCOPED_TRACE(sql);
+        TempDir dir;
+        const fs::path path = dir / "save.db";
+        Sql(path, sql);
+        const std::string original = ReadBytes(path);
+        eng::log::Capture capture;
+        for (int run = 0; run < 2; ++run) {
+            SaveFile file(path);
+            EXPECT_FALSE(file.IsOpen());
+            EXPECT_EQ(file.Store().LoadInt("Money", 0), 0);
+            file.Store().SaveInt("Money", 30);
+            EXPECT_FALSE(file.Store().Commit());
+            EXPECT_EQ(file.Store().LoadInt("Money", 0), 30);
+            file.Preferences().SetInt("Music", 0);
+            EXPECT_FALSE(file.Preferences().Save());
+        }
+        EXPECT_EQ(capture.Count(Level::Warning), 2) << "one per run";
+        EXPECT_TRUE(capture.Contains(Level::Warning, path.string() + " is not a save of this game"));
+        EXPECT_TRUE(capture.Contains(Level::Warning, "left untouched"));
+        EXPECT_EQ(capture.Count(Level::Error), 0);
+        EXPECT_TRUE(ReadBytes(path) == original) << "not one byte changed";
+        for (const char* sidecar : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(fs::exists(path.string() + sidecar));
+        EXPECT_TRUE(AsideFiles(dir.Path()).empty()) << "not moved either";
+    }
+}
+
+TEST(SaveFile, OlderSavesWithoutAMarkAreRecognisedByTheirTables) {
+    TempDir dir;
+    const fs::path path = dir / "save.db";
+    // What this game wrote before it marked its files.
+    Sql(path,
+        "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+        "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL);"
+        "INSERT INTO save VALUES ('Money', 'int', 70);");
+    eng::log::Capture capture;
+    {
+        SaveFile file(path);
+        EXPECT_TRUE(file.IsOpen());
+        EXPECT_EQ(file.Store().LoadInt("Money", 0), 70);
+        file.Store().SaveInt("Money", 75);
+    }
+    EXPECT_TRUE(capture.Lines().empty());
+    SaveFile reopened(path);
+    EXPECT_EQ(reopened.Store().LoadInt("Money", 0), 75);
 }
 
 TEST(SaveFile, PathFollowsTheDataFolderConventionUnlessSet) {

@@ -2,7 +2,7 @@
 #include "engine/log/log.h"
 #include "engine/save/memory_store.h"
 #include "engine/save/save_file.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <optional>
 
 namespace {
+
+using eng::test::TempDir;
 
 using eng::log::Level;
 using namespace eng::save;

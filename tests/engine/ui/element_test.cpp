@@ -225,6 +225,70 @@ TEST_F(UiTest, JoystickFollowsItsOwningFinger) {
     EXPECT_EQ(axes(), glm::vec2(0.25f, -0.5f));
 }
 
+TEST_F(UiTest, FloatingJoystickPutsItsBaseUnderTheFinger) {
+    // The whole lower half is the stick's area; a button sits on top of a corner of it.
+    auto* stick = Make<Joystick>("Stick", {0, 0, 1000, 1000});
+    stick->floating = true;
+    stick->radius = 100.0f;
+    Make<Button>("Pause", {900, 900, 100, 100});
+    auto axes = [&] { return glm::vec2(stick->Horizontal(), stick->Vertical()); };
+    EXPECT_FALSE(stick->ShowsBase()) << "nothing drawn before a finger comes";
+
+    touch().InjectDown(1, 300, 400);
+    Step();
+    ASSERT_EQ(stick->OwnerFinger(), 1);
+    EXPECT_EQ(stick->BaseCentre(), glm::vec2(300, 400));
+    EXPECT_EQ(axes(), glm::vec2(0.0f)) << "a finger held still does not steer";
+    EXPECT_TRUE(stick->ShowsBase());
+    touch().InjectMove(1, 350, 400);
+    Step();
+    EXPECT_EQ(axes(), glm::vec2(0.5f, 0.0f)) << "from the drag away from where it went down";
+    // Three radii down: the base stays where the finger went down.
+    touch().InjectMove(1, 300, 100);
+    Step();
+    EXPECT_EQ(axes(), glm::vec2(0.0f, -1.0f));
+    EXPECT_EQ(stick->BaseCentre(), glm::vec2(300, 400));
+    // With dragBase it is dragged along, one radius behind the finger, so turning back answers at once.
+    stick->dragBase = true;
+    touch().InjectMove(1, 300, 101);
+    Step();
+    touch().InjectMove(1, 300, 100);
+    Step();
+    EXPECT_EQ(stick->BaseCentre(), glm::vec2(300, 200));
+    touch().InjectMove(1, 300, 250);
+    Step();
+    EXPECT_EQ(axes(), glm::vec2(0.0f, 0.5f));
+    stick->dragBase = false;
+    touch().InjectUp(1);
+    Step();
+    EXPECT_EQ(axes(), glm::vec2(0.0f));
+    EXPECT_FALSE(stick->ShowsBase()) << "the base goes with the finger";
+    EXPECT_TRUE(stick->IsActiveAndEnabled());
+
+    // Anywhere else in the area: a new base there. On the button: the button's.
+    touch().InjectDown(2, 800, 50);
+    Step();
+    EXPECT_EQ(stick->BaseCentre(), glm::vec2(800, 50));
+    touch().InjectUp(2);
+    touch().InjectDown(3, 950, 950);
+    Step();
+    EXPECT_FALSE(stick->IsHeld()) << "other controls keep their touches";
+    touch().InjectUp(3);
+    Step();
+
+    // A dead zone of 0.2: still below it, then rising from 0 at its edge.
+    stick->deadZone = 0.2f;
+    touch().InjectDown(4, 500, 500);
+    Step();
+    touch().InjectMove(4, 515, 500);
+    Step();
+    EXPECT_EQ(axes(), glm::vec2(0.0f));
+    touch().InjectMove(4, 500, 560);
+    Step();
+    EXPECT_NEAR(stick->Vertical(), 0.5f, 1e-6f);
+    EXPECT_EQ(stick->Horizontal(), 0.0f);
+}
+
 TEST_F(UiTest, JoystickInAHidingViewLetsGo) {
     SceneObject* hud = world.CreateObject("Hud");
     View* view = hud->AddComponent<View>();
@@ -290,12 +354,23 @@ TEST_F(UiTest, LabelResolvesSpritesThroughItsSet) {
     EXPECT_EQ(label->SpriteAt(-1), nullptr);
 }
 
-TEST(SignalStream, RaisesToEveryListener) {
+TEST(SignalStream, RaisesToEveryListenerWithOneRecordPerRaise) {
     SignalStream stream;
     int a = 0, b = 0;
-    auto first = stream.OnSignal().Connect([&] { ++a; });
-    stream.OnSignal().Connect([&] { ++b; });
+    std::vector<const SignalRecord*> records;
+    auto first = stream.OnSignal().Connect([&](const SignalRecord& r) {
+        ++a;
+        records.push_back(&r);
+    });
+    stream.OnSignal().Connect([&](const SignalRecord& r) {
+        ++b;
+        records.push_back(&r);
+        EXPECT_EQ(r.stream, &stream);
+        EXPECT_EQ(r.sender, nullptr);
+    });
     stream.Raise();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0], records[1]);
     first->Dispose();
     stream.Raise();
     EXPECT_EQ(a, 1);

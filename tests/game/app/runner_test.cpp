@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/app_context.h"
+#include "engine/log/log.h"
+#include "engine/save/save_file.h"
 #include "game/app/game_runner.h"
+
+#include <nlohmann/json.hpp>
 
 namespace game {
 namespace {
@@ -29,6 +39,8 @@ TEST(GameRunnerArguments, AreReadOrRefusedWithAClearMessage) {
         {{"--input"}, "--input needs a file"},
         {{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
         {{"--fast"}, "unknown argument \"--fast\""},
+        {{"--headless", "--profile", "p.csv"}, "--profile times the drawing"},
+        {{"--profile"}, "--profile needs a CSV file path"},
     };
     for (const Case& c : cases) {
         RunParse parsed = ParseRunArguments(c.args);
@@ -85,6 +97,8 @@ TEST(GameRunnerInput, ReadsEveryKindAndNamesTheLineOfABadOne) {
         {"{\"frame\": 2, \"joystick\": [0, 1e300]}", "in.txt:2: \"joystick\": each axis"},
         {"{\"frame\": 2, \"joystick\": [1]}", "in.txt:2: \"joystick\": expected [horizontal, vertical]"},
         {"{\"frame\": 2, \"click\": \"A\", \"when\": 1}", "in.txt:2: unknown key \"when\""},
+        {"{\"frame\": 2, \"click\": \"A\", \"frame\": 3}", "in.txt:2: \"frame\" is given twice"},
+        {"{\"frame\": 2, \"finger\": \"down\", \"x\": 1, \"y\": 1, \"x\": 5}", "in.txt:2: \"x\" is given twice"},
     };
     for (const auto& [line, error] : bad) {
         std::istringstream in("{\"frame\": 1, \"click\": \"A\"}\n" + line + "\n");
@@ -92,6 +106,167 @@ TEST(GameRunnerInput, ReadsEveryKindAndNamesTheLineOfABadOne) {
         EXPECT_TRUE(result.steps.empty());
         EXPECT_EQ(result.error.rfind(error, 0), 0u) << line << " -> " << result.error;
     }
+}
+
+namespace fs = std::filesystem;
+
+// A fresh folder of its own under the temp dir, removed at the end.
+struct TempDir {
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "holearmy-runner-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string file = (fs::path(path) / name).string();
+        std::ofstream(file) << text;
+        return file;
+    }
+    std::string path;
+};
+
+TEST(GameRunnerAssets, AreLookedForInTurnAndANamedFolderIsNeverPassedOver) {
+    TempDir a, b;
+    ASSERT_FALSE(a.path.empty());
+    a.Write("build.json", "{}");
+    fs::create_directories(fs::path(b.path) / "assets");
+    const std::string besideExe = b.path;  // holds assets/ with no build.json yet
+    struct Case {
+        const char* name;
+        std::string given;
+        const char* environment;
+        std::string exeDir, source;
+        std::string root;   // empty: refused
+        std::string error;  // part of the message
+    };
+    const std::string missing = (fs::path(b.path) / "nothing").string();
+    const std::vector<Case> cases = {
+        {"--assets first", a.path, "/elsewhere", "", "", a.path, ""},
+        {"a wrong --assets is refused", missing, nullptr, "", a.path, "", "--assets: \"" + missing + "\" holds no build.json"},
+        {"then HA_ASSETS", "", a.path.c_str(), "", "", a.path, ""},
+        {"a wrong HA_ASSETS is refused", "", missing.c_str(), "", a.path, "", "HA_ASSETS: \"" + missing + "\""},
+        {"the source tree last", "", nullptr, besideExe, a.path, a.path, ""},
+        {"none anywhere", "", nullptr, besideExe, missing, "", "no assets folder with a build.json was found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Run from a folder with no assets of its own.
+        const fs::path before = fs::current_path();
+        fs::current_path(b.path);
+        const AssetsSearch found = FindAssets(c.given, c.environment, c.exeDir, c.source);
+        fs::current_path(before);
+        EXPECT_EQ(found.root, c.root);
+        if (!c.error.empty()) {
+            EXPECT_NE(found.error.find(c.error), std::string::npos) << found.error;
+        }
+    }
+    std::ofstream((fs::path(besideExe) / "assets" / "build.json").string()) << "{}";
+    const fs::path before = fs::current_path();
+    fs::current_path(b.path);
+    EXPECT_EQ(FindAssets("", nullptr, besideExe, a.path).root, "./assets") << "the working folder's assets first";
+    fs::current_path(a.path);
+    EXPECT_EQ(FindAssets("", nullptr, besideExe, a.path).root, (fs::path(besideExe) / "assets").string())
+        << "then the executable's";
+    fs::current_path(before);
+}
+
+class GameRunnerRun : public ::testing::Test {
+protected:
+    void TearDown() override {
+        eng::AppContext::ResetForTests();
+        eng::save::SetSavePath({});
+    }
+    int Run(std::vector<std::string> args) {
+        eng::AppContext::ResetForTests();
+        eng::log::SetConsoleEnabled(false);
+        args.insert(args.end(), {"--headless", "--trace", "--save", (fs::path(dir.path) / "save.db").string()});
+        RunParse parsed = ParseRunArguments(args);
+        EXPECT_TRUE(parsed.options) << parsed.error;
+        std::ostringstream o, e;
+        const int code = parsed.options ? RunGame(*parsed.options, o, e) : 2;
+        eng::AppContext::ResetForTests();
+        eng::log::SetConsoleEnabled(true);
+        out = o.str();
+        err = e.str();
+        return code;
+    }
+    bool HasLine(const std::string& line) const {
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        return false;
+    }
+    TempDir dir;
+    std::string out, err;
+};
+
+TEST_F(GameRunnerRun, ScriptLinesRunInFrameOrderWhateverTheirOrderInTheFile) {
+    // The lift is written before the touch; the touch on the button still taps to play.
+    const std::string input = dir.Write("tap.txt",
+                                        "{\"frame\": 11, \"finger\": \"up\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
+                                        "{\"frame\": 10, \"finger\": \"down\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
+                                        "{\"frame\": 40, \"click\": \"TapToPlay\"}\n"
+                                        "{\"frame\": 30, \"click\": \"TapToPlay\"}\n");
+    ASSERT_EQ(Run({"--input", input, "--frames", "20"}), 0) << err;
+    EXPECT_TRUE(HasLine("11 state InGame")) << out;
+    EXPECT_TRUE(HasLine("11 phase Collect")) << out;
+    EXPECT_NE(err.find("warning: --input: 2 lines at frames 30 to 40 lie past the last frame (20)"),
+              std::string::npos)
+        << err;
+    // The menu's clickable names, then none once the collect phase runs.
+    EXPECT_NE(out.find(" buttons TapToPlay"), std::string::npos) << out;
+    EXPECT_TRUE(HasLine("11 buttons (none)")) << out;
+    EXPECT_NE(out.find("20 player "), std::string::npos) << out;
+}
+
+TEST_F(GameRunnerRun, AFolderOrALineWithAKeyTwiceIsRefusedWithCodeTwo) {
+    EXPECT_EQ(Run({"--input", dir.path}), 2);
+    EXPECT_NE(err.find("is a folder, not a script file"), std::string::npos) << err;
+    const std::string twice = dir.Write("twice.txt", "{\"frame\": 5, \"click\": \"TapToPlay\", \"click\": \"Retry\"}\n");
+    EXPECT_EQ(Run({"--input", twice}), 2);
+    EXPECT_NE(err.find(twice + ":1: \"click\" is given twice"), std::string::npos) << err;
+}
+
+TEST(GameRunnerUsage, SaysTheDefaultsWhereFingersCountFromAndWhatClicksName) {
+    std::ostringstream usage;
+    PrintRunUsage(usage);
+    const std::string text = usage.str();
+    for (const char* part : {"a script 300 frames", "until its countdown ends", "from its bottom left",
+                             "TapToPlay", "StartBattle", "\"buttons\" line", "HA_ASSETS"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    // Every button of the shipped levels is named, so a script writer need not read the scenes.
+    const char* root = std::getenv("HA_ASSETS");
+    ASSERT_NE(root, nullptr);
+    int buttons = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(root) / "scenes")) {
+        std::ifstream file(entry.path());
+        const nlohmann::json scene = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_FALSE(scene.is_discarded()) << entry.path();
+        std::vector<const nlohmann::json*> objects;
+        if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) continue;
+        for (const auto& o : scene.at("objects")) objects.push_back(&o);
+        while (!objects.empty()) {
+            const nlohmann::json& o = *objects.back();
+            objects.pop_back();
+            if (!o.is_object()) continue;
+            for (const auto& c : o.value("components", nlohmann::json::array()))
+                if (c.is_object() && c.value("class", "") == "Button") {
+                    ++buttons;
+                    EXPECT_NE(text.find(o.value("name", "?")), std::string::npos) << o.value("name", "?");
+                }
+            if (o.contains("children") && o.at("children").is_array())
+                for (const auto& child : o.at("children")) objects.push_back(&child);
+        }
+    }
+    EXPECT_GT(buttons, 0);
+    // What the usage says is what the parse does.
+    RunParse defaults = ParseRunArguments({});
+    ASSERT_TRUE(defaults.options);
+    EXPECT_EQ(defaults.options->frames, 300);
+    EXPECT_FALSE(defaults.options->framesGiven);
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(Attacks, ShootingAimsStraightOrOnTheBallisticArcs) {
     };
     for (const Case& c : cases) {
         nlohmann::json tree = (c.parabolic ? Bomb() : Arrow()).Tree();
-        tree["components"][4]["UseDirection1"] = c.high;
+        for (auto& component : tree["components"])
+            if (component["class"] == "Projectile") component["UseDirection1"] = c.high;
         eng::Template shot(c.name, c.name, c.name, std::make_shared<const nlohmann::json>(tree));
         auto* me = static_cast<ProjectileShooter*>(Spawn({.kind = Kind::Shooter, .projectile = &shot}));
         Soldier* enemy = Statue({.enemy = true, .position = c.target});
@@ -181,8 +182,10 @@ TEST_F(Attacks, ProjectilesTakeTheirSidesItemColour) {
         EXPECT_NEAR(velocity.y, 0.0f, 1e-4f);
         EXPECT_NEAR(velocity.z, 20.0f, 1e-4f);
         EXPECT_NEAR(shot->GetTransform().Forward().z, 1.0f, 1e-4f);
-        EXPECT_EQ(shot->Object().GetComponent<eng::render::Renderer>()->GetColor(),
-                  enemy ? kEnemyItems : kAllyItems);
+        // The looks may hang below the root.
+        auto* look = shot->Object().GetComponentInChildren<eng::render::Renderer>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->GetColor(), enemy ? kEnemyItems : kAllyItems);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -11,6 +12,8 @@
 #include "game/config/save_store.h"
 #include "game/levels/vorla_scene_based_game_levels.h"
 #include "game/soldiers/soldier_finder.h"
+#include "game/upgrades/player_money.h"
+#include "game/upgrades/upgradable_attributes.h"
 #include "tests/game/battle/battle_fixture.h"
 #include "tests/game/support/game_world.h"
 #include "toolbox/state/game_state.h"
@@ -94,7 +97,7 @@ TEST_F(BattleArenaTest, FilesSoldiersByOwnerAndAnswersAboutOpponents) {
     log.Clear();
     EXPECT_EQ(arena->GetClosestOpponent(*far), nullptr);
     EXPECT_TRUE(log.Contains(eng::log::Level::Info, "opponent list is empty"));
-    EXPECT_EQ(seen, (std::vector<std::string>{"Fail", "AttackEnded"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Fail", "AttackEnded", "save"}));
 }
 
 struct EndCase {
@@ -128,8 +131,8 @@ TEST_P(BattleEnd, EndsOnceByTheFirstSideToEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, BattleEnd,
     ::testing::Values(
-        EndCase{"NoPlayerSoldierAtTheStart", false, true, false, {"Fail", "AttackEnded"}},
-        EndCase{"NoSoldierOnEitherSide", false, false, false, {"Fail", "AttackEnded"}},
+        EndCase{"NoPlayerSoldierAtTheStart", false, true, false, {"Fail", "AttackEnded", "save"}},
+        EndCase{"NoSoldierOnEitherSide", false, false, false, {"Fail", "AttackEnded", "save"}},
         EndCase{"TheLastEnemyDies", true, true, true, {"Success", "AttackEnded", "save after reset"}}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
 
@@ -185,6 +188,86 @@ TEST(BattleEndInTheGame, AWonBattleSavesTheRisenLevelBeforeTheAdvancedIndex) {
                                         "LevelIndex " + std::to_string(index) + " after AttackEnded"}));
     EXPECT_EQ(gameWorld.Service<toolbox::Game>()->CurrentState(), GameState::Success);
 }
+
+// The save that follows the battle's end holds every coin of that battle:
+// the last enemy's bounty is paid before a win's save, and a loss saves the
+// five keys too instead of leaving the coins to the retry's load.
+struct EndSaveCase {
+    const char* what;
+    bool won;
+};
+
+void PrintTo(const EndSaveCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BattleEndSave : public ::testing::TestWithParam<EndSaveCase> {};
+
+TEST_P(BattleEndSave, TheSaveAtTheEndHoldsEveryCoinOfTheBattle) {
+    const bool won = GetParam().won;
+    test::GameWorld gameWorld;
+    ASSERT_TRUE(gameWorld.BootToMenu());
+    auto phases = gameWorld.Service<GamePhaseManager>();
+    auto money = gameWorld.Service<PlayerMoney>();
+    auto attributes = gameWorld.Service<UpgradableAttributes>();
+    attributes->SetHoleSpeedLevel(0.25f);
+    const int levelIndex = gameWorld.Service<VorlaSceneBasedGameLevels>()->CurrentSceneIndex();
+    money->Add(5);
+    const int start = money->CurrentMoney();
+
+    auto setup = std::make_shared<SoldierSetup>();
+    setup->MaxHealth = 1.0f;
+    setup->AttackCooldown = 1.0f;
+    setup->MoneyWorth = 12;
+    BattleArena::Instance(&gameWorld.world());
+    auto makeSoldier = [&](bool enemy) {
+        eng::SceneObject* object = gameWorld.world().CreateObject(enemy ? "Enemy" : "Player");
+        object->SetActive(false);
+        auto* soldier = object->AddComponent<Soldier>();
+        soldier->Setup = setup.get();
+        soldier->isEnemy = enemy;
+        eng::SceneObject* finder = gameWorld.world().CreateObject("Finder", object);
+        finder->SetTag(Tags::SoldierFinder);
+        finder->AddComponent<SoldierFinder>()->soldier = soldier;
+        object->SetActive(true);
+        return soldier;
+    };
+    Soldier* player = makeSoldier(false);
+    Soldier* first = makeSoldier(true);
+    Soldier* last = makeSoldier(true);
+    gameWorld.Step();
+    phases->SetPhase(Phase::Attack);
+    const auto& log = gameWorld.store().WriteLog();
+    const std::size_t before = log.size();
+    first->TakeDamage(5.0f);
+    (won ? last : player)->TakeDamage(5.0f);
+    ASSERT_EQ(phases->CurrentPhase(), Phase::AttackEnded);
+
+    const int earned = won ? 24 : 12;
+    EXPECT_EQ(money->CurrentMoney(), start + earned);
+    std::vector<std::string> writes;
+    for (std::size_t i = before; i < log.size(); ++i) {
+        const auto& w = log[i];
+        if (w.key == SaveKeys::PlayerLevel) continue;
+        writes.push_back(w.key + " " +
+                         (std::holds_alternative<int>(w.value) ? std::to_string(std::get<int>(w.value))
+                                                               : std::to_string(std::get<float>(w.value))));
+    }
+    const int index = gameWorld.Service<VorlaSceneBasedGameLevels>()->CurrentSceneIndex();
+    EXPECT_EQ(index == levelIndex, !won) << "a win advances the level, a loss keeps it";
+    EXPECT_EQ(writes, (std::vector<std::string>{"Money " + std::to_string(start + earned),
+                                                "LevelIndex " + std::to_string(index),
+                                                "HoleSpeedLevel " + std::to_string(won ? 0.0f : 0.25f),
+                                                "HoleSizeLevel " + std::to_string(0.0f),
+                                                "CollectPhaseTimeLevel " + std::to_string(0.0f)}));
+    EXPECT_EQ(gameWorld.store().LoadInt(SaveKeys::Money, -1), start + earned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, BattleEndSave,
+                         ::testing::Values(EndSaveCase{"Won", true}, EndSaveCase{"Lost", false}),
+                         [](const ::testing::TestParamInfo<EndSaveCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace game

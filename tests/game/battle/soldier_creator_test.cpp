@@ -5,11 +5,14 @@
 
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
+#include "engine/physics/collider.h"
+#include "game/battle/battle_arena.h"
 #include "game/battle/first_soldier_placed_event.h"
 #include "game/battle/soldier_bag.h"
 #include "game/battle/soldier_creator.h"
 #include "game/config/constants.h"
 #include "tests/game/battle/battle_fixture.h"
+#include "toolbox/state/game_state.h"
 
 namespace game {
 namespace {
@@ -172,6 +175,46 @@ TEST_F(SoldierCreatorTest, AfterDrawingATapStillPlacesOneButNoDragFollows) {
     Settle();
     EXPECT_EQ(Placed().size(), 1u);
     EXPECT_EQ(Left("Knight"), 2);
+}
+
+// The tap keeps working once the battle runs; what it places must fight,
+// not stand by unseen while the battle is decided without it.
+TEST_F(SoldierCreatorTest, ASoldierPlacedWhileTheBattleRunsJoinsItAsIfPlacedBefore) {
+    BattleArena* arena = BattleArena::Instance(&world());
+    bag->SelectId(Kind("Knight"));
+    auto tap = [&](float x, float z) {
+        Down(0, x, z);
+        Step();
+        touch().InjectUp(0);
+        Settle();
+    };
+    tap(-8, 0);
+    Soldier* early = Placed().at(0);
+    Soldier* enemy = MakeSoldier("Knight", true, {5, 0, 0});
+    Step();
+    phases->SetPhase(Phase::Attack);
+    ASSERT_EQ(arena->playerSoldiers.Count(), 1);
+
+    tap(-2, 0);
+    ASSERT_EQ(Placed().size(), 3u);
+    Soldier* late = Placed().at(2);
+    ASSERT_NE(late, enemy);
+    EXPECT_EQ(arena->playerSoldiers.Count(), 2) << "listed once, at its placement";
+    EXPECT_TRUE(arena->playerSoldiers.Contains(eng::Handle<Soldier>(late)));
+    EXPECT_EQ(arena->GetClosestOpponent(*enemy), late) << "found as an opponent";
+    EXPECT_FALSE(late->drawCollider->Enabled()) << "it began its attack phase";
+
+    early->TakeDamage(1000.0f);
+    EXPECT_EQ(game->CurrentState(), toolbox::GameState::Initializing) << "the late soldier still stands";
+    late->TakeDamage(1000.0f);
+    EXPECT_EQ(game->CurrentState(), toolbox::GameState::Fail) << "and its death ends the battle";
+    EXPECT_EQ(phases->CurrentPhase(), Phase::AttackEnded);
+
+    // After the end the tap still places, but nothing joins a battle that is over.
+    tap(-5, 5);
+    EXPECT_EQ(Placed().size(), 4u);
+    EXPECT_EQ(arena->playerSoldiers.Count(), 0);
+    EXPECT_EQ(game->CurrentState(), toolbox::GameState::Fail);
 }
 
 TEST_F(SoldierCreatorTest, ABagDestroyedMeanwhileIsFoundAgainRatherThanUsedAfterItsEnd) {

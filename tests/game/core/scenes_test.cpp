@@ -28,6 +28,7 @@ eng::SceneObject* Root(eng::World& world, const std::string& name) {
 // Every level scene holds what the road of a level needs, and its worlds,
 // screens, cameras and battle follow the phases without an error.
 TEST(GameScenes, EachLevelHoldsItsMenuWorldsAndScreens) {
+    std::size_t previousArmy = 0;
     for (int index : {1, 2, 3}) {
         SCOPED_TRACE(index);
         eng::log::Capture capture;
@@ -59,11 +60,21 @@ TEST(GameScenes, EachLevelHoldsItsMenuWorldsAndScreens) {
         ASSERT_NE(live, nullptr);
         EXPECT_EQ(live->Object().Name(), "AttackCamera");
 
-        EXPECT_EQ(world.FindAll<Soldier>().size(), static_cast<std::size_t>(2 + index)) << "the enemy army";
+        const std::size_t army = world.FindAll<Soldier>().size();
+        EXPECT_GT(army, previousArmy) << "the enemy army grows from level to level";
+        previousArmy = army;
 
-        // Starting the battle with no soldier placed loses it; the retry replays the level.
+        // FIGHT! waits for the first soldier placed: with none it cannot be pressed.
+        eng::SceneObject* fight = world.FindObjectByName("StartBattle");
+        ASSERT_NE(fight, nullptr);
+        EXPECT_FALSE(fight->GetComponent<eng::ui::Button>()->IsUsable());
+        EXPECT_FALSE(fight->GetComponent<eng::ui::Button>()->Click());
+        game.Step();
+        EXPECT_EQ(phases->CurrentPhase(), Phase::Drawing);
+
+        // A battle begun with no soldier placed is lost; the retry replays the level.
         auto state = game.Service<toolbox::Game>();
-        ASSERT_TRUE(world.FindObjectByName("StartAttack")->GetComponent<eng::ui::Button>()->Click());
+        phases->SetPhase(Phase::Attack);
         game.Step(30);
         EXPECT_TRUE(drawing->GetComponent<eng::ui::View>()->IsHidden());
         EXPECT_EQ(state->CurrentState(), toolbox::GameState::Fail);

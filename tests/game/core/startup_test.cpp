@@ -18,6 +18,7 @@
 #include "game/upgrades/upgradable_attributes.h"
 #include "game/upgrades/upgrade_resetter.h"
 #include "tests/game/support/game_world.h"
+#include "tests/support/temp_dir.h"
 #include "toolbox/state/game.h"
 
 namespace game {
@@ -170,9 +171,8 @@ TEST(GameStartup, StartUpWaitsForAnActiveSceneWhoseNameHoldsLevel) {
                           Case{"level01", false}}) {
         SCOPED_TRACE(c.first);
         // A build whose first scene is `c.first`, named as the configuration's first scene too.
-        const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / (std::string("holearmy-wait-") + c.first);
-        std::filesystem::remove_all(root);
+        const eng::test::TempDir dir(std::string("holearmy-wait-") + c.first);
+        const std::filesystem::path& root = dir.Path();
         std::filesystem::create_directories(root / "scenes");
         std::filesystem::create_directories(root / "resources");
         std::ofstream(root / "build.json") << "{\"scenes\": [\"" << c.first << "\", \"Level01\"], \"first\": \""
@@ -190,7 +190,6 @@ TEST(GameStartup, StartUpWaitsForAnActiveSceneWhoseNameHoldsLevel) {
             const bool initialized = game.Service<toolbox::Game>()->CurrentState() != GameState::Initializing;
             EXPECT_EQ(initialized, c.initializes);
         }
-        std::filesystem::remove_all(root);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/displays/displays_classes.h"
 #include "game/displays/level_progress_change_event.h"
 #include "game/displays/money_view.h"
+#include "game/displays/player_level_view.h"
 #include "game/displays/progress_view.h"
 #include "game/displays/timer_view.h"
 #include "game/items/collectable_item.h"
@@ -164,6 +165,26 @@ TEST_F(Timer, LabelIsHiddenThroughoutTheAttack) {
         phases->SetPhase(c.phase);
         EXPECT_EQ(label->Object().ActiveSelf(), c.shown) << eng::text::EnumText(c.phase);
     }
+}
+
+// The menu's title: the saved player level, not the scene's number.
+class PlayerLevelTitle : public Displays {
+  protected:
+    PlayerLevelTitle() : Displays({{"PlayerLevel", 7}}) {}
+};
+
+TEST_F(PlayerLevelTitle, ShowsThePlayersLevelThroughItsFormat) {
+    auto* text = Ui<eng::ui::Label>("Title");
+    auto* view = Make("LevelTitle")->AddComponent<PlayerLevelView>();
+    view->levelText = text;
+    view->format = "<b>LEVEL {0}</b>";
+    game.Step();
+    EXPECT_EQ(text->Text(), "<b>LEVEL 7</b>");
+
+    auto* bare = Make("Bare")->AddComponent<PlayerLevelView>();
+    bare->levelText = text;
+    game.Step();
+    EXPECT_EQ(text->Text(), "7");
 }
 
 class Progress : public Displays {

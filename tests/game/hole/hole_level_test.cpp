@@ -53,7 +53,7 @@ class HoleLevelTest : public test::ItemsWorld {
         hole->GetTransform().SetPosition({2.0f, 0.0f, 3.0f});
         manager = hole->AddComponent<HoleManager>();
         gravity = hole->AddComponent<GravitySource>();
-        gravity->capsuleRadius = 2.0f;
+        gravity->capsuleRadius = 5.0f;  // authored; the level sets its own at start
         cap = Create("Cap", hole);
         eng::SceneObject* colliderObject = Create("ItemCollider", hole);
         colliderObject->GetTransform().SetLocalPosition({0.0f, -1.0f, 0.0f});
@@ -74,7 +74,7 @@ class HoleLevelTest : public test::ItemsWorld {
         level->initialHoleSize = 1.0f;
         level->holeSizeGain = 0.5f;
         level->holeSizeIncreasedParticle = particle;
-        level->initialGravityRadius = 3.0f;
+        level->initialGravityRadius = 2.0f;
         level->zoomOutOnUpgrade = {0.0f, 4.0f, -2.0f};
         level->itemCollider = itemCollider;
         level->pushDownColliderOnYAxisEachUpgrade = -0.25f;
@@ -121,8 +121,8 @@ TEST_F(HoleLevelTest, StartsSizedByTheUpgradeLevelWithTheFirstThreshold) {
     EXPECT_EQ(level->CurrentLevel(), 0);
     EXPECT_EQ(level->ExpRequiredForLevelUp(), 10);
     EXPECT_EQ(level->LastCollectedExpForLevelUp(), 0);
-    // The pull radius and the item collider keep their authored values.
-    EXPECT_EQ(gravity->capsuleRadius, 2.0f);
+    // The pull radius follows the size level like the hole; the item collider keeps its height.
+    EXPECT_EQ(gravity->capsuleRadius, 2.0f + curves->HoleSize.Evaluate(0.3f));
     EXPECT_EQ(ColliderHeight(), -1.0f);
     // Whatever the shared material held is tweened to 0.
     Step(30);
@@ -228,7 +228,7 @@ TEST_F(HoleLevelTest, ASizeUpgradeSetsSizeAndRadiusOutrightAndZoomsOut) {
     const float x = curves->HoleSize.Evaluate(0.01f);
     EXPECT_EQ(manager->HoleSize(), 1.0f + x);
     EXPECT_EQ(cap->GetTransform().LocalScale(), glm::vec3(1.0f + x));
-    EXPECT_EQ(gravity->capsuleRadius, 3.0f + x);
+    EXPECT_EQ(gravity->capsuleRadius, 2.0f + x);
     EXPECT_EQ(ColliderHeight(), height - 0.25f);
     EXPECT_EQ(Particles(), particles + 1);
     EXPECT_EQ(Texts().back(), "Size Up!");

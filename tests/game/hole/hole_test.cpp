@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/world.h"
 #include "engine/input/touch.h"
 #include "engine/render/camera.h"
+#include "engine/render/ground_plate_mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/joystick.h"
 #include "game/hole/gravity_source.h"
@@ -272,6 +274,69 @@ TEST_F(HoleManagerTest, TheGroundsPhysicsShapeOpensWhereTheHoleIs) {
     manager->SetHoleSize(0.0f);  // closed
     Step();
     EXPECT_TRUE(GroundAt(1.5f, 0.2f));
+}
+
+TEST_F(HoleManagerTest, TheHoleStaysOnThePlateWithItsWholeRimAlsoWhenItGrows) {
+    // A plate 20 across with a rim of radius 1: at size s the centre stays
+    // within 10 - band - s of the middle on each axis.
+    eng::SceneObject* ground = Create("Ground");
+    ground->SetActive(false);
+    filter = ground->AddComponent<eng::render::MeshFilter>();
+    auto* plate = ground->AddComponent<eng::render::GroundPlateMesh>();
+    plate->settings = {.size = 20.0f, .openingRadius = 1.0f, .rings = 1, .segments = 24};
+    collider = ground->AddComponent<eng::physics::MeshCollider>();
+    ground->SetActive(true);
+    MakeHole(1.05f);
+    manager->SetHoleSize(1.0f);
+    eng::ui::Joystick* stick = Create("Joystick")->AddComponent<eng::ui::Joystick>();
+    auto* movement = hole->AddComponent<HoleMovement>();
+    movement->joystick = stick;
+    movement->speedMultiplier = 1.0f;
+    test::LoadFields(curves->HoleSpeed, {{"min", 10}, {"max", 10}, {"curve", {{0, 0, 1, 1}, {1, 1, 1, 1}}}});
+    Step();
+    phases->SetPhase(Phase::Collect);
+    const std::vector<glm::vec3> edge(Vertices().begin() + 24, Vertices().end());
+    const float band = HoleManager::kEdgeBand;
+    auto expectRimOnPlate = [&] {
+        for (int index : manager->VerticesIndx()) {
+            const glm::vec3 v = Vertices()[static_cast<std::size_t>(index)];
+            EXPECT_LE(std::fabs(v.x), 10.0f - band + 1e-4f);
+            EXPECT_LE(std::fabs(v.z), 10.0f - band + 1e-4f);
+        }
+        // The plate's edge never moves: no wedge is torn out of it.
+        EXPECT_EQ(std::vector<glm::vec3>(Vertices().begin() + 24, Vertices().end()), edge);
+    };
+
+    // Held to the right for two seconds at 10 units a second: it stops at the edge.
+    stick->SetAxesForTests(1.0f, 0.0f);
+    Step(120);
+    EXPECT_NEAR(hole->GetTransform().Position().x, 10.0f - band - 1.0f, 1e-4f);
+    EXPECT_EQ(hole->GetTransform().Position().z, 0.0f);
+    expectRimOnPlate();
+    EXPECT_TRUE(GroundAt(9.8f, 0.0f));  // the band beyond the rim is still ground
+    EXPECT_FALSE(GroundAt(8.5f, 0.0f));
+
+    // Growing against the edge brings the hole in at once.
+    manager->SetHoleSize(2.5f);
+    EXPECT_NEAR(hole->GetTransform().Position().x, 10.0f - band - 2.5f, 1e-4f);
+    Step();
+    expectRimOnPlate();
+
+    // A corner, and a hole put off the plate by hand, come back within the next frame.
+    stick->SetAxesForTests(-0.7071f, 0.7071f);
+    Step(240);
+    stick->SetAxesForTests(0.0f, 0.0f);
+    EXPECT_NEAR(hole->GetTransform().Position().x, -(10.0f - band - 2.5f), 1e-4f);
+    EXPECT_NEAR(hole->GetTransform().Position().z, 10.0f - band - 2.5f, 1e-4f);
+    hole->GetTransform().SetPosition({40.0f, 0.0f, -40.0f});
+    Step();
+    EXPECT_NEAR(hole->GetTransform().Position().x, 10.0f - band - 2.5f, 1e-4f);
+    EXPECT_NEAR(hole->GetTransform().Position().z, -(10.0f - band - 2.5f), 1e-4f);
+    expectRimOnPlate();
+
+    // A rim wider than the plate keeps the hole in the middle.
+    manager->SetHoleSize(12.0f);
+    EXPECT_EQ(hole->GetTransform().Position(), glm::vec3(0.0f));
 }
 
 // ---------------------------------------------------------------------------

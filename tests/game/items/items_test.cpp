@@ -203,5 +203,39 @@ TEST_F(Items, UncollectedItemsGoWhenTheDrawingPhaseBegins) {
     Step();
 }
 
+// The watched item may be gone by the drawing phase: what counts is whether
+// it was collected before it went.
+TEST_F(Items, AWatchedItemThatIsGoneCountsAsItsLastCollectedValue) {
+    MakeSwallower();
+    auto holderOf = [&](CollectableItem* item, const char* name) {
+        auto* watch = Create(name)->AddComponent<DestroyIfNotCollected>();
+        watch->collectableItem = item;
+        return eng::Handle<eng::SceneObject>(&watch->Object());
+    };
+    CollectableItem* swallowedAndGone = MakeItem({.nonThrowable = true}, "SwallowedAndGone");
+    CollectableItem* goneUncollected = MakeItem({}, "GoneUncollected");
+    CollectableItem* collectedThenGone = MakeItem({}, "CollectedThenGone");
+    auto keptForSwallowed = holderOf(swallowedAndGone, "ForSwallowed");
+    auto droppedForGone = holderOf(goneUncollected, "ForGone");
+    auto keptForCollected = holderOf(collectedThenGone, "ForCollected");
+    auto droppedForNothing = holderOf(nullptr, "ForNothing");
+    Step();  // the watchers start
+
+    phases->SetPhase(Phase::Collect);
+    Enter(ColliderOf(swallowedAndGone));  // collected, then destroyed as non-throwable
+    EXPECT_TRUE(swallowedAndGone->IsDestroyed());
+    world().Destroy(&goneUncollected->Object());
+    Enter(ColliderOf(collectedThenGone));
+    world().Destroy(&collectedThenGone->Object());
+    Step();  // their memory is freed
+    phases->SetPhase(Phase::CollectEnded);
+    phases->SetPhase(Phase::Drawing);
+
+    EXPECT_TRUE(keptForSwallowed);
+    EXPECT_FALSE(droppedForGone);
+    EXPECT_TRUE(keptForCollected);
+    EXPECT_FALSE(droppedForNothing);
+}
+
 }  // namespace
 }  // namespace game

@@ -21,6 +21,7 @@
 #include "game/soldiers/color_applier.h"
 #include "game/soldiers/soldier_finder.h"
 #include "tests/game/soldiers/battlefield.h"
+#include "tests/support/temp_dir.h"
 #include "toolbox/config/service_locator.h"
 
 namespace game::test {
@@ -281,7 +282,8 @@ TEST_F(SoldierUnit, SetupsRefuseACooldownThatIsNotAboveZero) {
         EXPECT_GT(setup->AttackCooldown, 0.0f);
     EXPECT_EQ(eng::assets::LoadAll<SoldierSetup>("Soldiers").size(), 3u);
 
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "soldier-setup-test";
+    const eng::test::TempDir dir("soldier-setup-test");
+    const std::filesystem::path& root = dir.Path();
     std::filesystem::create_directories(root / "resources");
     eng::AppContext::Get().SetAssetsRoot(root.string());
     for (const char* cooldown : {"0", "-1"}) {
@@ -291,7 +293,6 @@ TEST_F(SoldierUnit, SetupsRefuseACooldownThatIsNotAboveZero) {
         ASSERT_FALSE(loaded.Ok()) << cooldown;
         EXPECT_NE(loaded.Error().Text().find("AttackCooldown"), std::string::npos) << loaded.Error().Text();
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

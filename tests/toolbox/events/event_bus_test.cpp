@@ -29,6 +29,12 @@ struct Pong : IEvent {
 struct LoudPing : Ping {
     using Ping::Ping;
 };
+struct Tick : ValueEvent {
+    int value = 0;
+    std::shared_ptr<std::vector<int>> shared;
+    explicit Tick(int v = 0) : value(v) {}
+    IEventSender* Sender() const override { return nullptr; }
+};
 
 class EventBusTest : public ::testing::Test {
 protected:
@@ -113,21 +119,35 @@ TEST_F(EventBusTest, FailingHandlerStopsTheDeliveryAndStaysSubscribed) {
     EXPECT_EQ(log, (std::vector<std::string>{"A", "B throws", "A", "B throws"}));
 }
 
-TEST_F(EventBusTest, EachSubscriberGetsItsOwnCopyWithSharedMembersShared) {
-    Ping ping(5);
-    ping.shared = std::make_shared<std::vector<int>>();
+// A value event reaches each subscriber as its own copy; an object event as
+// the object raised, so whatever it carries (and its address) is the raiser's.
+TEST_F(EventBusTest, ValueEventsArriveAsCopiesObjectEventsAsTheRaisedObject) {
+    Tick tick(5);
+    tick.shared = std::make_shared<std::vector<int>>();
+    std::vector<const void*> seen;
     for (int i = 0; i < 2; ++i) {
-        On<Ping>([this](const Ping& e) {
-            auto copy = e;
-            log.push_back(std::to_string(copy.value));
-            copy.value = 99;
-            copy.shared->push_back(1);
+        On<Tick>([&](const Tick& e) {
+            seen.push_back(&e);
+            log.push_back(std::to_string(e.value));
+            e.shared->push_back(1);
         });
     }
-    bus.Raise(ping);
+    bus.Raise(tick);
     EXPECT_EQ(log, (std::vector<std::string>{"5", "5"}));
-    EXPECT_EQ(ping.value, 5);
-    EXPECT_EQ(ping.shared->size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], &tick);
+    EXPECT_NE(seen[1], &tick);
+    EXPECT_EQ(tick.shared->size(), 2u) << "members a copy shares are shared";
+
+    const Ping ping(7);
+    seen.clear();
+    for (int i = 0; i < 2; ++i) On<Ping>([&](const Ping& e) { seen.push_back(&e); });
+    subscriptions.Add(bus.AsObservable<Ping>()
+                          .Where([](const Ping& e) { return e.value == 7; })
+                          .First()
+                          .Subscribe([&](const Ping& e) { seen.push_back(&e); }));
+    bus.Raise(ping);
+    EXPECT_EQ(seen, (std::vector<const void*>{&ping, &ping, &ping})) << "through operators too";
 }
 
 class EventBufferTest : public EventBusTest {

@@ -96,15 +96,16 @@ TEST_F(ToolboxSceneBasedGameLevels, OnlyTheLatestRequestCompletes) {
     SceneBasedGameLevels levels(provider, &world());
     levels.Initialize();
 
-    // One scene open: both loads go ahead, only the second reports.
+    // One scene open: both loads go ahead, only the second reports; the
+    // first is unloaded when it lands.
     game->LoadLevel();
     provider->MoveNext();
     game->LoadLevel();
     Step(4);
     EXPECT_EQ(Count("state LevelLoadingComplete"), 1);
-    EXPECT_EQ(Scenes(), (Strings{"Test", "Level1", "Level2"}));
-    EXPECT_EQ(log.back(), "state LevelLoadingComplete");
-    EXPECT_EQ(log[log.size() - 2], "loaded Level2");
+    EXPECT_EQ(Scenes(), (Strings{"Test", "Level2"}));
+    EXPECT_EQ(log, (Strings{"state LoadingLevel", "state LoadingLevel", "loaded Level1", "loaded Level2",
+                            "state LevelLoadingComplete", "unloaded Level1"}));
 
     // Two open: a request made while the older one waits for its unload
     // abandons it; its unload still happens.
@@ -115,6 +116,51 @@ TEST_F(ToolboxSceneBasedGameLevels, OnlyTheLatestRequestCompletes) {
     Step(8);
     EXPECT_EQ(Count("state LevelLoadingComplete"), 1);
     EXPECT_EQ(Count("loaded Level2"), 1);
+}
+
+// An abandoned load still lands; it must not stay beside the level that the
+// newer request loads, also when both are the same level.
+TEST_F(ToolboxSceneBasedGameLevels, AnAbandonedLoadLeavesNoSecondLevelScene) {
+    world().Scenes().SetLoadLatencyFrames(2);
+    SceneBasedGameLevels levels(provider, &world());
+    levels.Initialize();
+    game->LoadLevel();
+    game->LoadLevel();  // the same level again, in the same frame
+    Step(4);
+    EXPECT_EQ(Scenes(), (Strings{"Test", "Level1"}));
+    EXPECT_EQ(Count("state LevelLoadingComplete"), 1);
+    EXPECT_EQ(Count("unloaded Level1"), 1);
+
+    // A request made after an abandoned load landed, before its unload ran,
+    // waits for that unload and then replaces the level behind it.
+    world().Scenes().UnloadSceneAsync(1);
+    Step(2);
+    log.clear();
+    game->LoadLevel();  // Level1, abandoned by the next request
+    provider->MoveNext();
+    game->LoadLevel();  // Level2
+    Step(2);            // both land: Level2 completes, Level1's unload is on its way
+    ASSERT_EQ(Scenes(), (Strings{"Test", "Level1", "Level2"}));
+    provider->MoveNext();
+    game->LoadLevel();  // Level3: Level1 stands at position 1, Level2 behind it
+    Step(8);
+    EXPECT_EQ(Scenes(), (Strings{"Test", "Level3"}));
+    EXPECT_EQ(log, (Strings{"state LoadingLevel", "state LoadingLevel", "loaded Level1", "loaded Level2",
+                            "state LevelLoadingComplete", "state LoadingLevel", "unloaded Level1",
+                            "unloaded Level2", "loaded Level3", "state LevelLoadingComplete"}));
+}
+
+TEST_F(ToolboxSceneBasedGameLevels, ALoadLandingAfterTheSequenceWentIsLeftAlone) {
+    world().Scenes().SetLoadLatencyFrames(2);
+    {
+        SceneBasedGameLevels levels(provider, &world());
+        levels.Initialize();
+        game->LoadLevel();
+        game->LoadLevel();
+    }
+    Step(4);
+    EXPECT_EQ(Scenes(), (Strings{"Test", "Level1", "Level1"}));
+    EXPECT_EQ(Count("state LevelLoadingComplete"), 0);
 }
 
 TEST_F(ToolboxSceneBasedGameLevels, NeverUnloadsTheFirstSceneInPlaceOfTheSecond) {

@@ -99,17 +99,27 @@ TEST_F(ToolboxUIStreams, ClicksGiveTheButtonAndSignalsReachEverySubscriber) {
     subscription->Dispose();
     EXPECT_EQ(button->OnClick().HandlerCount(), 0u);
 
+    // Each subscriber is handed the stream's own record of the raise.
     auto signal = eng::assets::CreateBlank<eng::ui::SignalStream>("Tutorial");
-    Observable<Unit> signals = UIStreamExtensions::OnSignalAsObservable(*signal);
-    int a = 0, b = 0;
-    auto first = signals.Subscribe([&](Unit) { ++a; });
-    auto second = signals.Subscribe([&](Unit) { ++b; });
-    signal->Raise();
+    Observable<const eng::ui::SignalRecord*> signals = UIStreamExtensions::OnSignalAsObservable(*signal);
+    std::vector<const eng::ui::SignalRecord*> a, b;
+    const eng::ui::SignalRecord* raised = nullptr;
+    auto own = signal->OnSignal().Connect([&](const eng::ui::SignalRecord& r) { raised = &r; });
+    auto first = signals.Subscribe([&](const eng::ui::SignalRecord* r) { a.push_back(r); });
+    auto second = signals.Subscribe([&](const eng::ui::SignalRecord* r) {
+        b.push_back(r);
+        EXPECT_EQ(r, raised);
+        EXPECT_EQ(r->stream, signal.get());
+        EXPECT_EQ(r->sender, button);
+    });
+    signal->Raise(button);
     first->Dispose();
-    signal->Raise();
-    EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 2);
+    signal->Raise(button);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(b.size(), 2u);
+    EXPECT_EQ(a[0], b[0]);
     second->Dispose();
+    own->Dispose();
     EXPECT_TRUE(signal->OnSignal().Empty());
 }
 

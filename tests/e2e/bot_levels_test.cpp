@@ -1,0 +1,181 @@
+// The player bot plays the shipped levels headless on the simulated clock:
+// every level at hole-size level 0, every level with every upgrade bought,
+// and a poor collection that loses and retries. What the bot checks on its
+// way (items caught, soldiers placed once on free spots and fighting, saved
+// money, nothing falling off the floors) comes back as its problems; the
+// tests add the outcomes, the hole's growth and a clean log.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset_files.h"
+#include "engine/assets/scene_loader.h"
+#include "engine/core/app_context.h"
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/log/log.h"
+#include "engine/random/random.h"
+#include "engine/save/save_file.h"
+#include "engine/task/task.h"
+#include "game/app/game_classes.h"
+#include "game/app/player_bot.h"
+#include "game/config/save_store.h"
+#include "toolbox/config/service_locator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.0f / 60.0f;
+
+// The levels the game cycles through: build indices 1 to this.
+int ShippedLevels() {
+    auto config = eng::assets::ReadJsonFile(eng::assets::AssetPath("resources/AppConfig.json"));
+    return config.Ok() ? config.Value().value("maxCircularIndexCount", 0) : 0;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "\n  " + line;
+    return out;
+}
+
+class BotLevels : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "holearmy-bot-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        eng::AppContext::ResetForTests();
+        eng::SharedRandom().SetSeed(7);
+        eng::save::SetSavePath(dir / "save.db");
+        game::RegisterGameClasses(eng::AppContext::Get());
+        game::UseSaveStore(&Store());
+        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                failures.push_back(ex.what());
+            }
+        });
+    }
+    void TearDown() override {
+        bot.reset();
+        world.reset();
+        game::UseSaveStore(nullptr);
+        eng::AppContext::ResetForTests();
+        eng::save::SetSavePath({});
+        eng::task::SetUnobservedFailureHandler(previous);
+        fs::remove_all(dir);
+    }
+    static eng::save::ISaveStore& Store() { return eng::AppContext::Get().Singleton<eng::save::SaveFile>().Store(); }
+
+
+    // Boots the game from the save as it stands and lets the bot play `levels` results.
+    void Play(game::BotOptions options, int levels) {
+        options.levels = levels;
+        world = std::make_unique<eng::World>();
+        world->SetRethrowExceptions(true);
+        world->GetModule<eng::Screen>().SetSize(720, 1280);
+        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
+        toolbox::ServiceLocator::AttachStartupHooks(*world);
+        bot = std::make_unique<game::PlayerBot>(*world, options);
+        ASSERT_TRUE(world->Boot());
+        // About four minutes of game time a level at the most.
+        for (long long frame = 0; !bot->Done() && frame < 60LL * 240 * levels; ++frame) world->Frame(kDt);
+        ASSERT_TRUE(bot->Done()) << "the bot did not finish; it played:" << Summaries();
+    }
+    std::string Summaries() const {
+        std::vector<std::string> lines;
+        for (const game::BotLevelReport& r : bot->Reports()) lines.push_back(r.Summary());
+        return Joined(lines);
+    }
+    void ExpectCleanRun(const eng::log::Capture& capture) {
+        EXPECT_EQ(bot->Problems(), std::vector<std::string>{}) << Joined(bot->Problems()) << "\nplayed:" << Summaries();
+        EXPECT_EQ(capture.Texts(eng::log::Level::Error), std::vector<std::string>{});
+        EXPECT_EQ(capture.Texts(eng::log::Level::Warning), std::vector<std::string>{});
+        EXPECT_EQ(failures, std::vector<std::string>{});
+        EXPECT_EQ(world->ExceptionCount(), 0);
+        // Printed for the record: the figures the levels are tuned by.
+        std::printf("%s\n", Summaries().c_str());
+    }
+
+    fs::path dir;
+    std::unique_ptr<eng::World> world;
+    std::unique_ptr<game::PlayerBot> bot;
+    eng::task::FailureHandler previous;
+    std::vector<std::string> failures;
+};
+
+TEST_F(BotLevels, AGoodCollectionAtHoleSizeZeroWinsEveryLevel) {
+    eng::log::Capture capture;
+    const int levels = ShippedLevels();
+    ASSERT_GE(levels, 1);
+    Play({}, levels);
+    ASSERT_EQ(bot->Reports().size(), static_cast<std::size_t>(levels));
+    for (int i = 0; i < levels; ++i) {
+        const game::BotLevelReport& r = bot->Reports()[i];
+        SCOPED_TRACE(r.Summary());
+        EXPECT_EQ(r.scene, "Level0" + std::to_string(i + 1));
+        EXPECT_EQ(r.outcome, "won");
+        EXPECT_GE(r.holeLevelUps, 2) << "a well-played level grows the hole several times";
+        EXPECT_EQ(r.upgradesBought, 0);
+        EXPECT_GE(r.items, 200);
+        EXPECT_GT(r.enemySoldiers, 0);
+        if (i > 0) {
+            EXPECT_GT(r.enemySoldiers, bot->Reports()[i - 1].enemySoldiers) << "the armies grow";
+        }
+    }
+    ExpectCleanRun(capture);
+}
+
+// One level a test, so that the three run side by side: with everything
+// swallowed their battles are the largest.
+class BotUpgradedLevel : public BotLevels, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BotUpgradedLevel, AGoodCollectionWithEveryUpgradeBoughtWins) {
+    const int level = GetParam();
+    if (level > ShippedLevels()) GTEST_SKIP() << "no level " << level << " ships";
+    eng::log::Capture capture;
+    Store().SaveInt(game::SaveKeys::Money, 1000000);
+    Store().SaveInt(game::SaveKeys::LevelIndex, level);
+    game::BotOptions options;
+    options.buyUpgrades = true;
+    Play(options, 1);
+    ASSERT_EQ(bot->Reports().size(), 1u);
+    const game::BotLevelReport& r = bot->Reports().front();
+    SCOPED_TRACE(r.Summary());
+    EXPECT_EQ(r.scene, "Level0" + std::to_string(level));
+    EXPECT_EQ(r.outcome, "won");
+    // Every upgrade to its top: the hole starts at its largest.
+    EXPECT_EQ(r.upgradesBought, 30);
+    EXPECT_GT(r.holeSizeStart, 3.0f);
+    EXPECT_GE(r.holeLevelUps, 2);
+    ExpectCleanRun(capture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotUpgradedLevel, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level0" + std::to_string(info.param); });
+
+TEST_F(BotLevels, APoorCollectionLosesAndTheRetryPlaysTheSameLevel) {
+    eng::log::Capture capture;
+    game::BotOptions options;
+    options.steerSeconds = 2.5f;
+    Play(options, 2);
+    ASSERT_EQ(bot->Reports().size(), 2u);
+    for (const game::BotLevelReport& r : bot->Reports()) {
+        SCOPED_TRACE(r.Summary());
+        EXPECT_EQ(r.scene, "Level01");
+        EXPECT_EQ(r.outcome, "lost");
+        EXPECT_GT(r.swallowed, 0);
+        EXPECT_LT(r.playerSoldiers, r.enemySoldiers);
+    }
+    EXPECT_EQ(Store().LoadInt(game::SaveKeys::LevelIndex, 0), 1);
+    ExpectCleanRun(capture);
+}
+
+}  // namespace
