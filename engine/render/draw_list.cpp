@@ -9,8 +9,8 @@
 
 namespace eng::render {
 
-void DrawRegistry::Add(Renderer& renderer) { renderers_.emplace_back(&renderer); }
-void DrawRegistry::Add(ParticleEffect& effect) { effects_.emplace_back(&effect); }
+void DrawRegistry::Add(Renderer& renderer) { Append(renderers_, renderer); }
+void DrawRegistry::Add(ParticleEffect& effect) { Append(effects_, effect); }
 
 DrawList CollectDrawList(World& world) {
     DrawList out;

@@ -9,6 +9,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,10 +74,19 @@ public:
     void ForEachRenderer(Fn&& fn) { Walk(renderers_, fn); }
     template <typename Fn>
     void ForEachEffect(Fn&& fn) { Walk(effects_, fn); }
+    // Entries held, the destroyed ones not yet dropped included.
+    std::size_t HeldRenderers() const { return renderers_.list.size(); }
+    std::size_t HeldEffects() const { return effects_.list.size(); }
 
 private:
+    template <typename T>
+    struct List {
+        std::vector<Handle<T>> list;
+        std::size_t live = 0;  // as counted by the last walk or prune
+    };
     template <typename T, typename Fn>
-    static void Walk(std::vector<Handle<T>>& list, Fn& fn) {
+    static void Walk(List<T>& held, Fn& fn) {
+        std::vector<Handle<T>>& list = held.list;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             T* t = list[i].Get();
@@ -86,9 +96,21 @@ private:
             fn(*t);
         }
         list.resize(kept);
+        held.live = kept;
     }
-    std::vector<Handle<Renderer>> renderers_;
-    std::vector<Handle<ParticleEffect>> effects_;
+    // Without a window nothing walks the lists, so a headless run drops the
+    // destroyed ones here once a list has doubled: bounded, and amortised
+    // constant time an add.
+    template <typename T>
+    static void Append(List<T>& held, T& target) {
+        if (held.list.size() >= std::max<std::size_t>(2 * held.live, 64)) {
+            auto none = [](auto&) {};
+            Walk(held, none);
+        }
+        held.list.emplace_back(&target);
+    }
+    List<Renderer> renderers_;
+    List<ParticleEffect> effects_;
 };
 
 // Visible renderers whose object has a MeshFilter with a mesh or whose

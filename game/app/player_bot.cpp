@@ -137,6 +137,8 @@ struct PlayerBot::State {
     const void* scene = nullptr;  // the level scene being played
     double stageSince = 0.0;
     long long waitUntilFrame = 0;
+    bool waiting = false;  // in the menu, for PlayOn (with waitInMenus)
+    bool playOn = false;
 
     // A tap under way: the finger went down and goes up next frame.
     std::optional<glm::vec2> tapUp;
@@ -164,7 +166,10 @@ struct PlayerBot::State {
     std::set<const void*> soldierReported;
 
     State(eng::World& w, BotOptions o, std::function<void(const std::string&)> s)
-        : world(w), options(o), say(std::move(s)) {}
+        : world(w), options(o), say(std::move(s)) {
+        // Room for every report up front: a soak reads the heap between levels.
+        if (options.levels > 0) reports.reserve(static_cast<std::size_t>(options.levels));
+    }
 
     double Now() const { return world.GetTime().Time(); }
     long long Frame() const { return world.GetTime().FrameCount(); }
@@ -258,6 +263,10 @@ struct PlayerBot::State {
             waitUntilFrame = Frame() + 20;  // the menu fades in
             return;
         }
+        if (options.waitInMenus && !playOn) {
+            waiting = true;
+            return;
+        }
         if (options.buyUpgrades && BuyUpgrade()) return;
         std::vector<TapToPlayButton*> taps = Live<TapToPlayButton>(world);
         if (taps.empty()) {
@@ -265,6 +274,7 @@ struct PlayerBot::State {
             return;
         }
         if (TapButton(ButtonOf(taps.front()))) {
+            playOn = false;
             waitUntilFrame = Frame() + 3;
             StartCollect();
         }
@@ -766,5 +776,12 @@ PlayerBot::~PlayerBot() {
 const std::vector<BotLevelReport>& PlayerBot::Reports() const { return state_->reports; }
 const std::vector<std::string>& PlayerBot::Problems() const { return state_->problems; }
 bool PlayerBot::Done() const { return state_->stage == Stage::Done; }
+bool PlayerBot::WaitingInMenu() const { return state_->waiting; }
+
+void PlayerBot::PlayOn(const BotOptions& options) {
+    state_->options = options;
+    state_->waiting = false;
+    state_->playOn = true;
+}
 
 }  // namespace game

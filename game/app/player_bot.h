@@ -32,6 +32,9 @@ struct BotOptions {
     int levels = 0;
     // Compare the saved money with the shown money once each battle has ended.
     bool checkSavedMoney = true;
+    // Wait in each level's menu, once it has faded in, until PlayOn(): a
+    // soak measures the world there and picks how the next level is played.
+    bool waitInMenus = false;
 };
 
 struct BotLevelReport {
@@ -68,6 +71,10 @@ class PlayerBot {
     const std::vector<std::string>& Problems() const;
     // The asked number of level results has been played.
     bool Done() const;
+    // With waitInMenus: the bot waits in a level's menu for PlayOn().
+    bool WaitingInMenu() const;
+    // Plays the level whose menu shows, with these options from now on.
+    void PlayOn(const BotOptions& options);
 
   private:
     struct State;

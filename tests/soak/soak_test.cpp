@@ -1,14 +1,13 @@
-// Many levels played in one process, won and lost in turn, by a driver that
-// plays as the level road test does (tap to play, steer the hole onto items,
-// place the soldiers collected by taps on the player's ground, start the
-// attack) and settles each battle by striking down one side. After every
-// level, back at the menu, the counts of objects, bodies, colliders, Bullet
-// objects and the world's handlers must be the level's own, as on its first
-// visit; with the engine's bounded recorders emptied, the heap at the last
-// menu is what it was at that level's first menu after the warm-up.
+// Many levels played in one process by the player bot, lost and won in turn:
+// a collection that stops steering after a moment loses and retries the
+// level, a full collection wins and goes on to the next. Back at every menu,
+// before the bot taps to play, the counts of objects, bodies, colliders,
+// Bullet objects and the world's handlers must be the level's own, as on its
+// earlier visits; with the engine's bounded recorders emptied, the heap at
+// every menu after the warm-up is what it was at that level's first one.
 //
-// HA_SOAK_LEVELS sets the number of levels (12 by default, the CI's short
-// run); HA_SOAK_REPORT=1 prints a line per level.
+// HA_SOAK_LEVELS sets the number of level results (the CI's short run by
+// default); HA_SOAK_REPORT=1 prints a line per level (frames, heap, RSS).
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -17,11 +16,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <limits>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,21 +39,15 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/random/random.h"
 #include "engine/render/camera.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/effects.h"
 #include "engine/save/save_file.h"
 #include "engine/task/task.h"
-#include "engine/ui/button.h"
-#include "engine/ui/joystick.h"
 #include "game/app/game_classes.h"
-#include "game/battle/territory.h"
-#include "game/config/constants.h"
+#include "game/app/player_bot.h"
 #include "game/config/save_store.h"
-#include "game/items/collectable_item.h"
-#include "game/phases/game_phase_manager.h"
-#include "game/soldiers/soldier.h"
 #include "tests/support/temp_dir.h"
 #include "toolbox/config/service_locator.h"
-#include "toolbox/state/game.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HA_SOAK_ASAN 1
@@ -71,10 +63,17 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-namespace fs = std::filesystem;
-using toolbox::GameState;
-using toolbox::ServiceLocator;
 constexpr float kDt = 1.0f / 60.0f;
+// The bot stops steering after this long in a level it is to lose: a handful
+// of soldiers against the enemy's army, a short battle.
+constexpr float kPoorSteerSeconds = 2.5f;
+// Lost and won in turn, the road goes Level01 lost, Level01 won, Level02
+// lost, Level02 won, Level03 lost, ... After the first two a battle has ended
+// both ways, and what the run keeps for good (caches, services) is in: each
+// level's first menu from then on is its reference.
+constexpr int kWarmUp = 2;
+// The short run (CI's): Level02's menu is seen again after a loss.
+constexpr int kShortRun = 3;
 
 // Bytes the program holds on the heap now.
 std::size_t HeapInUse() {
@@ -93,6 +92,14 @@ std::size_t ResidentBytes() {
     return resident * 4096;
 }
 
+#ifdef HA_SOAK_ASAN
+constexpr std::size_t kSlack = 4 * 1024;  // the sanitizer counts live bytes exactly
+#else
+constexpr std::size_t kSlack = 256 * 1024;  // glibc counts the chunks its thread cache holds as in use
+#endif
+
+double MiB(std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
+
 struct Counts {
     int objects = 0;
     int bodies = 0;
@@ -107,17 +114,17 @@ struct Counts {
 
 std::string Text(const Counts& c) {
     return fmt::format("{} objects, {} bodies, {} colliders, {} Bullet objects, handlers: {} frame, {} step, "
-                              "{} after-frame, {} finger",
-                              c.objects, c.bodies, c.colliders, c.bulletObjects, c.frameHandlers, c.stepHandlers,
-                              c.afterFrameHandlers, c.fingerHandlers);
+                       "{} after-frame, {} finger",
+                       c.objects, c.bodies, c.colliders, c.bulletObjects, c.frameHandlers, c.stepHandlers,
+                       c.afterFrameHandlers, c.fingerHandlers);
 }
 
 std::ostream& operator<<(std::ostream& out, const Counts& c) { return out << Text(c); }
 
 // The world's recorders keep up to 10,000 entries each, so they grow for
-// thousands of levels; the heap is compared with them emptied (made afresh,
-// so that their deques' maps go too). Nothing but tests reads them, and they
-// are read-only to their users, hence the cast.
+// many levels; the heap is compared with them emptied (made afresh, so that
+// their deques' maps go too). Nothing but tests reads them, and they are
+// read-only to their users, hence the cast.
 template <typename R>
 void Empty(const R& recorder) {
     const_cast<R&>(recorder) = R();
@@ -143,88 +150,15 @@ protected:
         world->SetRethrowExceptions(true);
         world->GetModule<eng::Screen>().SetSize(720, 1280);
         ASSERT_TRUE(eng::assets::SetUpScenes(*world));
-        ServiceLocator::AttachStartupHooks(*world);
+        toolbox::ServiceLocator::AttachStartupHooks(*world);
     }
     void TearDown() override {
+        bot.reset();
         world.reset();
         game::UseSaveStore(nullptr);
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
         eng::task::SetUnobservedFailureHandler(previous);
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world->Frame(kDt);
-    }
-    bool StepUntil(const std::function<bool()>& done, int maxFrames, const std::function<void()>& each = {}) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            if (each) each();
-            Step();
-        }
-        return done();
-    }
-    GameState State() { return ServiceLocator::GetService<toolbox::Game>()->CurrentState(); }
-    game::Phase Phase() { return ServiceLocator::GetService<game::GamePhaseManager>()->CurrentPhase(); }
-    eng::ui::Button* ButtonNamed(const std::string& name) {
-        eng::SceneObject* object = world->FindObjectByName(name);
-        return object ? object->GetComponent<eng::ui::Button>() : nullptr;
-    }
-    bool Click(const std::string& name) {
-        eng::ui::Button* button = ButtonNamed(name);
-        return button && button->Click();
-    }
-    void Tap(glm::vec2 at) {
-        auto& touch = world->GetModule<eng::input::Touch>();
-        touch.InjectDown(0, at.x, at.y);
-        Step();
-        touch.InjectUp(0, at.x, at.y);
-        Step();
-    }
-    void SteerToNearestItem() {
-        eng::SceneObject* hole = world->FindObjectByName("Hole");
-        if (!hole) return;
-        const glm::vec3 from = hole->GetTransform().Position();
-        glm::vec2 best{0.0f};
-        float bestDistance = std::numeric_limits<float>::max();
-        for (game::CollectableItem* item : world->FindAll<game::CollectableItem>()) {
-            const glm::vec3 at = item->Object().GetTransform().Position();
-            const glm::vec2 to{at.x - from.x, at.z - from.z};
-            const float distance = glm::length(to);
-            if (at.y > -0.5f && distance > 1e-3f && distance < bestDistance) {
-                bestDistance = distance;
-                best = to / distance;
-            }
-        }
-        for (eng::ui::Joystick* stick : world->FindAll<eng::ui::Joystick>()) stick->SetAxesForTests(best.x, best.y);
-    }
-    // Screen points over the player's ground, clear of the drawing screen's buttons.
-    std::vector<glm::vec2> PlayerGroundSpots() {
-        std::vector<glm::vec2> spots;
-        eng::render::Camera* camera = eng::render::Camera::Main(*world);
-        if (!camera) return spots;
-        for (game::Territory* territory : world->FindAll<game::Territory>()) {
-            if (territory->OwnerId() != game::OwnerIds::PlayerId) continue;
-            auto* collider = territory->Object().GetComponent<eng::physics::Collider>();
-            if (!collider) continue;
-            const eng::physics::Bounds bounds = collider->WorldBounds();
-            for (float fz = 0.1f; fz < 1.0f; fz += 0.1f)
-                for (float fx = 0.1f; fx < 1.0f; fx += 0.1f) {
-                    const glm::vec3 at{bounds.min.x + fx * (bounds.max.x - bounds.min.x), bounds.max.y,
-                                       bounds.min.z + fz * (bounds.max.z - bounds.min.z)};
-                    const glm::vec3 screen = camera->WorldToScreenPoint(at);
-                    if (screen.z > 0.0f && screen.x > 60.0f && screen.x < 660.0f && screen.y > 270.0f &&
-                        screen.y < 840.0f)
-                        spots.emplace_back(screen.x, screen.y);
-                }
-        }
-        return spots;
-    }
-    std::vector<game::Soldier*> SoldiersOf(std::uint32_t owner) {
-        std::vector<game::Soldier*> out;
-        for (game::Soldier* soldier : world->FindAll<game::Soldier>())
-            if (soldier->OwnerId() == owner && !soldier->IsDead()) out.push_back(soldier);
-        return out;
     }
 
     Counts Count() {
@@ -243,21 +177,16 @@ protected:
         return c;
     }
 
-    struct RecorderSizes {
-        std::size_t particles = 0, feedbacks = 0, popups = 0, liveChanges = 0, parameters = 0, events = 0, states = 0;
-    };
-    RecorderSizes Recorders() {
-        RecorderSizes r;
-        r.particles = world->GetModule<eng::render::Effects>().ParticlePlays().size();
-        r.feedbacks = world->GetModule<eng::render::Effects>().FeedbackPlays().size();
-        r.popups = world->GetModule<eng::render::Popups>().Shown().size();
-        r.liveChanges = world->GetModule<eng::render::CameraRig>().LiveChanges().size();
-        r.parameters = world->GetModule<eng::anim::AnimationSystem>().ParameterChanges().size();
-        r.events = world->GetModule<eng::anim::AnimationSystem>().EventsFired().size();
-        r.states = world->GetModule<eng::anim::AnimationSystem>().StateChanges().size();
-        return r;
+    std::string RecorderSizes() {
+        auto& effects = world->GetModule<eng::render::Effects>();
+        auto& anim = world->GetModule<eng::anim::AnimationSystem>();
+        return fmt::format("{} {} {} {} {} {} {}", effects.ParticlePlays().size(), effects.FeedbackPlays().size(),
+                           world->GetModule<eng::render::Popups>().Shown().size(),
+                           world->GetModule<eng::render::CameraRig>().LiveChanges().size(),
+                           anim.ParameterChanges().size(), anim.EventsFired().size(), anim.StateChanges().size());
     }
-    // The heap with the recorders emptied.
+    // The heap with the recorders emptied and the draw registry walked (as
+    // a window's every frame does, dropping what was destroyed).
     std::size_t HeapWithoutRecorders() {
         auto& effects = world->GetModule<eng::render::Effects>();
         auto& anim = world->GetModule<eng::anim::AnimationSystem>();
@@ -268,143 +197,126 @@ protected:
         Empty(anim.ParameterChanges());
         Empty(anim.EventsFired());
         Empty(anim.StateChanges());
+        eng::render::CollectDrawList(*world);
         return HeapInUse();
     }
 
-    // One level from the menu to the next level's menu; false (with a
-    // failure recorded) when the road was not the expected one.
-    bool PlayLevel(bool win) {
-        if (!StepUntil([&] { return ButtonNamed("TapToPlay") && ButtonNamed("TapToPlay")->IsUsable(); }, 600)) {
-            ADD_FAILURE() << "no usable tap-to-play button";
-            return false;
-        }
-        Click("TapToPlay");
-        Step();
-        if (!StepUntil([&] { return Phase() != game::Phase::Collect; }, 60 * 60, [&] { SteerToNearestItem(); })) {
-            ADD_FAILURE() << "the collect phase did not end";
-            return false;
-        }
-        if (!StepUntil([&] { return Phase() == game::Phase::Drawing; }, 600)) {
-            ADD_FAILURE() << "nothing collected: no drawing phase";
-            return false;
-        }
-        Step(90);  // the screen slides in and the camera blends to the arena
-        const std::vector<glm::vec2> spots = PlayerGroundSpots();
-        std::size_t spot = 0;
-        for (const char* kind : {"MeleeButton", "ArcherButton", "BomberButton"}) {
-            if (!world->FindObjectByName(kind) || !Click(kind)) continue;
-            Step();
-            while (world->FindObjectByName(kind) && spot < spots.size()) {
-                Tap(spots[spot++]);
-                Step(2);
-            }
-        }
-        placed = SoldiersOf(game::OwnerIds::PlayerId).size();
-        if (placed == 0) {
-            ADD_FAILURE() << "no soldier placed on " << spots.size() << " spots";
-            return false;
-        }
-        if (!Click("StartAttack")) {
-            ADD_FAILURE() << "no attack button";
-            return false;
-        }
-        const std::uint32_t struck = win ? game::OwnerIds::EnemyId : game::OwnerIds::PlayerId;
-        if (!StepUntil([&] { return State() == GameState::Success || State() == GameState::Fail; }, 60 * 120, [&] {
-                for (game::Soldier* soldier : SoldiersOf(struck)) soldier->TakeDamage(1.0e6f);
-            })) {
-            ADD_FAILURE() << "the battle did not end";
-            return false;
-        }
-        const bool won = State() == GameState::Success;
-        EXPECT_EQ(won, win);
-        Step(30);
-        if (!Click(won ? "NextLevel" : "Retry")) {
-            ADD_FAILURE() << "no " << (won ? "NextLevel" : "Retry") << " button";
-            return false;
-        }
-        if (!StepUntil([&] { return State() == GameState::MainMenu; }, 600)) {
-            ADD_FAILURE() << "the next level's menu did not come";
-            return false;
-        }
-        return true;
-    }
-
-    std::size_t placed = 0;  // soldiers the last level placed
     eng::test::TempDir dir{"holearmy-soak"};
     std::unique_ptr<eng::World> world;
+    std::unique_ptr<game::PlayerBot> bot;
     eng::task::FailureHandler previous;
     std::vector<std::string> failures;
 };
 
-TEST_F(Soak, LevelsWonAndLostInTurnLeaveEachLevelAsItCameAndTheHeapFlat) {
+TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat) {
     const char* levelsSetting = std::getenv("HA_SOAK_LEVELS");
-    const int levels = levelsSetting ? std::max(7, std::atoi(levelsSetting)) : 12;
+    const int levels = levelsSetting ? std::max(1, std::atoi(levelsSetting)) : kShortRun;
     const bool report = std::getenv("HA_SOAK_REPORT") != nullptr;
-    // Three levels, each won and lost once, take in every scene and path: what
-    // the run holds for good (caches, services) is there after that.
-    constexpr int kWarmUp = 6;
 
     // Errors and warnings are kept; the info lines a level writes would grow the heap.
     std::vector<std::string> problems;
+    problems.reserve(20);
     eng::log::SetConsoleEnabled(false);
     const int listener = eng::log::AddListener([&](eng::log::Level level, std::string_view text) {
         if (level != eng::log::Level::Info && problems.size() < 20) problems.emplace_back(text);
     });
+
+    game::BotOptions options;
+    options.levels = levels + 1;  // it stops in the menu after the last
+    options.waitInMenus = true;
+    bot = std::make_unique<game::PlayerBot>(*world, options, [&](const std::string& line) {
+        if (report) std::cout << "  " << line << "\n";
+    });
     ASSERT_TRUE(world->Boot());
-    ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
+
     std::map<std::string, Counts> own;
-    std::map<std::string, std::size_t> heapOf;
-    std::size_t peakHeap = 0;
-    for (int level = 0; level <= levels; ++level) {
-        Step(30);  // destroyed objects of the last level are freed, the menu is up
+    std::map<std::string, std::size_t> heapOf;  // at each scene's first menu after the warm-up
+    std::map<std::string, long long> growth;    // from there to its last
+    std::size_t peakHeap = 0, peakResident = 0;
+    int countsCompared = 0, heapsCompared = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto lap = started;
+    long long frames = 0;
+    const long long maxFrames = 60LL * 240 * levels;  // four minutes of game time a level at most
+    bool arrived = false;
+    while (!bot->Done() && frames < maxFrames) {
+        world->Frame(kDt);
+        ++frames;
+        if (!bot->WaitingInMenu()) continue;
+        // The menu has faded in and the last level's objects are gone.
+        const int played = static_cast<int>(bot->Reports().size());
         const std::string scene = world->Scenes().ActiveSceneName();
         const Counts counts = Count();
         // The very first menu also shows the tutorial hint, which waits for a finger.
-        if (level == 0) {
+        if (played == 0) {
         } else if (auto it = own.find(scene); it == own.end()) {
             own.emplace(scene, counts);
         } else {
-            EXPECT_EQ(counts, it->second) << "after level " << level << ", back in " << scene;
+            EXPECT_EQ(counts, it->second) << "after " << played << " levels, back in " << scene;
+            ++countsCompared;
         }
         const std::size_t heap = HeapInUse();
+        const std::size_t resident = ResidentBytes();
         peakHeap = std::max(peakHeap, heap);
-        // Each level's own heap, taken at its first menu after the warm-up.
-        if (level >= kWarmUp && !heapOf.count(scene)) heapOf.emplace(scene, HeapWithoutRecorders());
-        if (report) {
-            const RecorderSizes r = Recorders();
-            std::cout << fmt::format(
-                "level {:4} {:8} frame {:7} placed {:3}  heap {:7.2f} MB  rss {:7.2f} MB  {}; recorders {} {} {} {} "
-                "{} {} {}\n",
-                level, scene, world->GetTime().FrameCount(), placed, heap / 1048576.0, ResidentBytes() / 1048576.0,
-                Text(counts), r.particles, r.feedbacks, r.popups, r.liveChanges, r.parameters, r.events, r.states);
+        peakResident = std::max(peakResident, resident);
+        const std::string recorders = report ? RecorderSizes() : std::string();
+        const std::size_t heapNow = HeapWithoutRecorders();
+        if (played >= kWarmUp) {
+            if (auto it = heapOf.find(scene); it == heapOf.end()) {
+                heapOf.emplace(scene, heapNow);
+            } else {
+                EXPECT_LE(heapNow, it->second + kSlack) << fmt::format(
+                    "without the recorders, the heap in {} grew by {} bytes from its first menu after the warm-up "
+                    "to the one after {} levels",
+                    scene, static_cast<long long>(heapNow) - static_cast<long long>(it->second), played);
+                growth[scene] = static_cast<long long>(heapNow) - static_cast<long long>(it->second);
+                ++heapsCompared;
+            }
         }
-        if (level == levels) break;
-        if (!PlayLevel(level % 2 == 0)) break;
+        if (report) {
+            const auto now = std::chrono::steady_clock::now();
+            std::cout << fmt::format(
+                "level {:4} {:8} frame {:8} {:6.1f} s  heap {:9.3f} MB ({:9.3f} without the recorders)  rss {:7.2f} "
+                "MB  {}; recorders {}\n",
+                played, scene, world->GetTime().FrameCount(), std::chrono::duration<double>(now - lap).count(),
+                MiB(heap), MiB(heapNow), MiB(resident), Text(counts), recorders);
+            lap = now;
+        }
+        if (played == levels) {
+            arrived = true;
+            break;
+        }
+        // The next one is lost after a win, won after a loss.
+        game::BotOptions next = options;
+        next.steerSeconds = played % 2 == 0 ? kPoorSteerSeconds : options.steerSeconds;
+        bot->PlayOn(next);
     }
-    const std::size_t heapAtEnd = HeapInUse();
-    const std::string lastScene = world->Scenes().ActiveSceneName();
-    const std::size_t heapAtEndWithoutRecorders = HeapWithoutRecorders();
-    const std::size_t heapOfLastScene = heapOf.count(lastScene) ? heapOf[lastScene] : 0;
-#ifdef HA_SOAK_ASAN
-    constexpr std::size_t kSlack = 4 * 1024;  // the sanitizer counts live bytes exactly
-#else
-    constexpr std::size_t kSlack = 256 * 1024;  // glibc counts the chunks its thread cache holds as in use
-#endif
-    EXPECT_LE(heapAtEndWithoutRecorders, heapOfLastScene + kSlack)
-        << fmt::format("without the recorders, the heap in {} grew by {} bytes from its first menu after level {} to "
-                       "level {}",
-                       lastScene,
-                       static_cast<long long>(heapAtEndWithoutRecorders) - static_cast<long long>(heapOfLastScene),
-                       kWarmUp, levels);
-    if (report)
-        std::cout << fmt::format("heap at the end {:.2f} MB (peak {:.2f} MB); without the recorders in {} {:.3f} MB "
-                                 "after the warm-up, {:.3f} MB at the end\n",
-                                 heapAtEnd / 1048576.0, peakHeap / 1048576.0, lastScene, heapOfLastScene / 1048576.0,
-                                 heapAtEndWithoutRecorders / 1048576.0);
+    ASSERT_TRUE(arrived) << "the bot played " << bot->Reports().size() << " of " << levels << " levels in " << frames
+                         << " frames";
     eng::log::RemoveListener(listener);
     eng::log::SetConsoleEnabled(true);
+
+    const std::vector<game::BotLevelReport>& played = bot->Reports();
+    ASSERT_EQ(played.size(), static_cast<std::size_t>(levels));
+    for (std::size_t i = 0; i < played.size(); ++i)
+        EXPECT_EQ(played[i].outcome, i % 2 == 0 ? "lost" : "won") << "level " << i << ": " << played[i].Summary();
+    EXPECT_EQ(bot->Problems(), std::vector<std::string>{});
     EXPECT_EQ(problems, std::vector<std::string>{});
     EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(world->ExceptionCount(), 0);
+    // A level came back and was checked against its own counts and heap.
+    EXPECT_GT(countsCompared, 0);
+    EXPECT_GT(heapsCompared, 0);
+    if (report)
+        for (const auto& [scene, bytes] : heapOf)
+            std::cout << fmt::format("without the recorders the heap in {} was {:.3f} MB at its reference menu and "
+                                     "{:+} bytes at its last\n",
+                                     scene, MiB(bytes), growth.count(scene) ? growth[scene] : 0LL);
+    if (report)
+        std::cout << fmt::format("{} levels, {} frames in {:.1f} s; heap peak {:.2f} MB, RSS peak {:.2f} MB\n", levels,
+                                 world->GetTime().FrameCount(),
+                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                                 MiB(peakHeap), MiB(peakResident));
 }
 
 }  // namespace

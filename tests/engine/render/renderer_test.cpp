@@ -166,6 +166,42 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     EXPECT_EQ(later.meshes[3].color.a, 0.5f);
 }
 
+// Headless, nothing gathers a draw list: the registry must still let go of
+// what was destroyed, or a long run holds every renderer it ever made.
+TEST_F(RenderRendererTest, DrawRegistryStaysBoundedWhenNothingDraws) {
+    auto& registry = world().GetModule<DrawRegistry>();
+    SceneObject* kept = Create("Kept");
+    kept->AddComponent<Renderer>();
+    kept->AddComponent<ParticleEffect>();
+    std::size_t mostRenderers = 0, mostEffects = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<SceneObject*> made;
+        for (int i = 0; i < 40; ++i) {
+            SceneObject* o = Create("Short-lived");
+            o->AddComponent<Renderer>();
+            o->AddComponent<ParticleEffect>();
+            made.push_back(o);
+        }
+        Step();
+        for (SceneObject* o : made) world().Destroy(o);
+        Step();
+        mostRenderers = std::max(mostRenderers, registry.HeldRenderers());
+        mostEffects = std::max(mostEffects, registry.HeldEffects());
+    }
+    // 2,000 of each were made; at most about twice the 41 live ones are held.
+    EXPECT_LE(mostRenderers, 2u * 41 + 64);
+    EXPECT_LE(mostEffects, 2u * 41 + 64);
+    CollectDrawList(world());  // a walk drops every destroyed one
+    EXPECT_EQ(registry.HeldRenderers(), 1u);
+    EXPECT_EQ(registry.HeldEffects(), 1u);
+    int visited = 0;
+    registry.ForEachRenderer([&](Renderer& r) {
+        ++visited;
+        EXPECT_EQ(&r.Object(), kept);
+    });
+    EXPECT_EQ(visited, 1);
+}
+
 TEST_F(RenderRendererTest, GroundPlateMeshFeedsItsMeshFilterAndMovesInWorldSpace) {
     SceneObject* ground = Create("Ground");
     ground->SetActive(false);
