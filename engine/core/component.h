@@ -41,6 +41,8 @@ public:
 
     // Disposed when the component is destroyed.
     Lifetime& GetLifetime() { return lifetime_; }
+    // The hooks its class overrides (HookFlags); modules skip work for hooks nobody has.
+    uint8_t OverriddenHooks() const { return hookFlags_; }
     bool IsDestroyed() const { return destroyed_; }
     bool IsCreated() const { return created_; }
     bool IsStarted() const { return started_; }
@@ -87,11 +89,12 @@ private:
     bool live_ = false;
 };
 
-// Which of the per-frame hooks a class overrides.
+// Which of the per-frame and trigger hooks a class overrides.
 enum HookFlags : uint8_t {
     kHookFrame = 1,
     kHookAfterFrame = 2,
     kHookPhysicsStep = 4,
+    kHookTrigger = 8,  // trigger entered or left
 };
 
 namespace detail {
@@ -118,6 +121,14 @@ constexpr bool OverridesPhysicsStep() {
     else
         return true;
 }
+template <typename T>
+constexpr bool OverridesTrigger() {
+    if constexpr (requires { &T::OnTriggerEntered; &T::OnTriggerLeft; })
+        return !std::is_same_v<decltype(&T::OnTriggerEntered), decltype(&Component::OnTriggerEntered)> ||
+               !std::is_same_v<decltype(&T::OnTriggerLeft), decltype(&Component::OnTriggerLeft)>;
+    else
+        return true;
+}
 }  // namespace detail
 
 template <typename T>
@@ -125,7 +136,8 @@ constexpr uint8_t HookFlagsOf() {
     static_assert(std::is_base_of_v<Component, T>);
     return static_cast<uint8_t>((detail::OverridesFrame<T>() ? kHookFrame : 0) |
                                 (detail::OverridesAfterFrame<T>() ? kHookAfterFrame : 0) |
-                                (detail::OverridesPhysicsStep<T>() ? kHookPhysicsStep : 0));
+                                (detail::OverridesPhysicsStep<T>() ? kHookPhysicsStep : 0) |
+                                (detail::OverridesTrigger<T>() ? kHookTrigger : 0));
 }
 
 }  // namespace eng

@@ -42,10 +42,15 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
-void Transform::Changed() {
+void Transform::Changed(uint8_t parts) {
     dirty_ = true;
     ++version_;
-    for (Transform* c : children_) c->Changed();
+    if (parts & kPosition) positionVersion_ = version_;
+    if (parts & kRotation) rotationVersion_ = version_;
+    if (listener_) listener_->TransformChanged(*this);
+    // Any change above moves a child's world position; only a turn turns it.
+    const uint8_t inherited = static_cast<uint8_t>(kPosition | (parts & (kRotation | kScale)));
+    for (Transform* c : children_) c->Changed(inherited);
 }
 
 void Transform::Refresh() const {
@@ -66,15 +71,15 @@ void Transform::Refresh() const {
 
 void Transform::SetLocalPosition(glm::vec3 p) {
     localPosition_ = p;
-    Changed();
+    Changed(kPosition);
 }
 void Transform::SetLocalRotation(glm::quat q) {
     localRotation_ = glm::normalize(q);
-    Changed();
+    Changed(kRotation);
 }
 void Transform::SetLocalScale(glm::vec3 s) {
     localScale_ = s;
-    Changed();
+    Changed(kScale);
 }
 
 glm::vec3 Transform::Position() const {
@@ -97,12 +102,12 @@ glm::mat4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld());
 
 void Transform::SetPosition(glm::vec3 p) {
     localPosition_ = parent_ ? glm::vec3(parent_->WorldToLocal() * glm::vec4(p, 1.0f)) : p;
-    Changed();
+    Changed(kPosition);
 }
 void Transform::SetRotation(glm::quat q) {
     q = glm::normalize(q);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : q;
-    Changed();
+    Changed(kRotation);
 }
 void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
     q = glm::normalize(q);
@@ -113,7 +118,7 @@ void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
         localPosition_ = p;
         localRotation_ = q;
     }
-    Changed();
+    Changed(kPosition | kRotation);
 }
 
 void Transform::RotateYaw(float degrees) { SetRotation(AngleAxis(degrees, kUp) * Rotation()); }
@@ -253,7 +258,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
             localScale_ = worldScale;
         }
     }
-    Changed();
+    Changed(kAllParts);
     owner_->GetWorld().ActivationChanged(*owner_);
     return true;
 }

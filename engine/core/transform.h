@@ -80,12 +80,34 @@ public:
 
     // Changes whenever the world pose changes.
     uint64_t Version() const { return version_; }
+    // The Version() at which the world position, or the world rotation, last
+    // changed (written here or through an ancestor), so that a reader can tell
+    // which part was written after a given version.
+    uint64_t PositionVersion() const { return positionVersion_; }
+    uint64_t RotationVersion() const { return rotationVersion_; }
+
+    // Hears of every world-pose change of one transform as it happens (a
+    // write here or above, a reparent), so a module can keep its own list of
+    // what moved instead of comparing versions of everything. One per
+    // transform; the module that sets it clears it.
+    class Listener {
+    public:
+        virtual void TransformChanged(Transform& transform) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+    void SetListener(Listener* listener) { listener_ = listener; }
+    Listener* GetListener() const { return listener_; }
 
 private:
     friend class SceneObject;
     friend class World;
 
-    void Changed();  // marks this subtree's world pose stale and bumps versions
+    enum Part : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kAllParts = 7 };
+    // Marks this subtree's world pose stale and bumps versions; `parts` are
+    // the parts of this transform's own world pose that were written.
+    void Changed(uint8_t parts);
     void Refresh() const;
     void DetachFromParent();
 
@@ -95,7 +117,10 @@ private:
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    Listener* listener_ = nullptr;
     uint64_t version_ = 1;
+    uint64_t positionVersion_ = 1;
+    uint64_t rotationVersion_ = 1;
 
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.0f};

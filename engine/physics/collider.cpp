@@ -82,6 +82,12 @@ void Collider::SetCenter(glm::vec3 c) {
     ShapeChanged();
 }
 
+void Collider::Listen() {
+    if (listened_) return;
+    listened_ = true;
+    if (world_) world_->Listen(*this);
+}
+
 bool Collider::InWorld() const {
     return world_ && id_ && !IsDestroyed() && IsActiveAndEnabled() && world_->Native().ColliderInWorld(id_);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/signal.h"
+#include "engine/core/transform.h"
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/mesh_source.h"
 
@@ -42,9 +43,17 @@ public:
     // Enabled, on an active object, and registered.
     bool InWorld() const;
 
-    // A trigger's entries and exits, carrying the other collider.
-    Signal<Collider&>& TriggerEntered() { return entered_; }
-    Signal<Collider&>& TriggerLeft() { return left_; }
+    // A trigger's entries and exits, carrying the other collider. Asking for
+    // them makes the trigger listened: its touching set is kept from then on.
+    Signal<Collider&>& TriggerEntered() {
+        Listen();
+        return entered_;
+    }
+    Signal<Collider&>& TriggerLeft() {
+        Listen();
+        return left_;
+    }
+    bool Listened() const { return listened_; }
 
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
@@ -62,6 +71,14 @@ public:
     uint64_t seenVersion = 0;     // transform version last flushed
     glm::vec3 seenScale{1.0f};
     const Transform* seenParent = nullptr;
+    size_t registryIndex = 0;     // place in the physics world's list
+    size_t quietIndex = 0;        // place among the triggers nobody listens to
+    int componentsSeen = -1;      // its object's component count when last looked at
+    bool pendingFlush = false;
+    bool countedTrigger = false;  // as its object's watch counts it
+    Transform::Listener* watch = nullptr;  // what hears of its object's moves
+    // Makes a trigger listened (asking for its signals does this).
+    void Listen();
 
 protected:
     // A field the shape depends on changed.
@@ -81,6 +98,7 @@ protected:
     glm::vec3 center{0.0f};
 
 private:
+    bool listened_ = false;
     Signal<Collider&> entered_;
     Signal<Collider&> left_;
     DisposablePtr layerSubscription_;

@@ -17,12 +17,6 @@ namespace {
 
 detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
 
-bool IsBelow(const Transform& t, const Transform& ancestor) {
-    for (const Transform* p = &t; p; p = p->Parent())
-        if (p == &ancestor) return true;
-    return false;
-}
-
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<detail::BulletWorld>()) {
@@ -35,6 +29,8 @@ PhysicsWorld::~PhysicsWorld() {
     // Components may outlive the module during world teardown.
     for (Collider* c : colliders_) c->Attach(nullptr, 0);
     for (Rigidbody* b : bodies_) b->Attach(nullptr, 0);
+    for (auto& [t, w] : watches_)
+        if (t->GetListener() == w.get()) t->SetListener(nullptr);
 }
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.GetModule<PhysicsWorld>(); }
@@ -47,13 +43,23 @@ void PhysicsWorld::FreshWorld() {
     colliders_.clear();
     bodies_.clear();
     byBulletId_.clear();
+    for (auto& [t, w] : watches_)
+        if (t->GetListener() == w.get()) t->SetListener(nullptr);
+    watches_.clear();
+    dirty_.clear();
+    retired_.clear();
+    quietTriggers_.clear();
     bullet_ = std::make_unique<detail::BulletWorld>();
     bullet_->SetGravity(gravity_);
     bullet_->SetQueriesHitTriggers(queriesHitTriggers_);
     for (int a = 0; a < 32; ++a)
         for (int b = a; b < 32; ++b)
             if ((ignored_[static_cast<size_t>(a)] >> b) & 1u) bullet_->SetLayersCollide(a, b, false);
-    // Survivors (none after an ordinary replacing load) join the new world.
+    // Survivors (none after an ordinary replacing load) join the new world,
+    // in creation order.
+    auto byId = [](auto* x, auto* y) { return x->Id() < y->Id(); };
+    std::sort(bodies.begin(), bodies.end(), byId);
+    std::sort(colliders.begin(), colliders.end(), byId);
     for (Rigidbody* b : bodies)
         if (!b->IsDestroyed()) Add(*b);
     for (Collider* c : colliders)
@@ -100,24 +106,102 @@ int PhysicsWorld::StepCount() const { return bullet_->StepCount(); }
 // --- registration ------------------------------------------------------------
 
 namespace {
+// Unordered lists where each item knows its place: adding and removing cost
+// the same however many there are.
 template <class T>
-void InsertById(std::vector<T*>& list, T* item) {
-    auto at = std::lower_bound(list.begin(), list.end(), item, [](T* a, T* b) { return a->Id() < b->Id(); });
-    list.insert(at, item);
+void Enlist(std::vector<T*>& list, T* item) {
+    item->registryIndex = list.size();
+    list.push_back(item);
 }
 template <class T>
-void EraseById(std::vector<T*>& list, T* item) {
-    auto at = std::find(list.begin(), list.end(), item);
-    if (at != list.end()) list.erase(at);
+void Unlist(std::vector<T*>& list, T* item) {
+    const size_t at = item->registryIndex;
+    if (at >= list.size() || list[at] != item) return;
+    list[at] = list.back();
+    list[at]->registryIndex = at;
+    list.pop_back();
 }
 // The nearest registered body on the object or an ancestor, skipping one.
 Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
     for (const Transform* t = &c.Object().GetTransform(); t; t = t->Parent())
-        for (Rigidbody* b : t->Object().GetComponents<Rigidbody>())
-            if (b != skip && !b->IsDestroyed() && b->IsCreated()) return b;
+        for (const auto& component : t->Object().AllComponents())
+            if (auto* b = dynamic_cast<Rigidbody*>(component.get()))
+                if (b != skip && !b->IsDestroyed() && b->IsCreated()) return b;
     return nullptr;
 }
 }  // namespace
+
+void PhysicsWorld::Watch::TransformChanged(Transform& t) {
+    if (queued) return;
+    // The write-back of the one body on this object, with no trigger here:
+    // nothing of it has to be brought in again.
+    if (&t == owner->writingBack_ && triggers == 0 && bodies.size() == 1) return;
+    queued = true;
+    owner->dirty_.push_back(this);
+}
+
+PhysicsWorld::Watch& PhysicsWorld::WatchOf(Transform& t) {
+    std::unique_ptr<Watch>& slot = watches_[&t];
+    if (!slot) {
+        slot = std::make_unique<Watch>();
+        slot->transform = &t;
+        slot->owner = this;
+        t.SetListener(slot.get());
+    }
+    return *slot;
+}
+
+void PhysicsWorld::Unwatch(Transform& t, Rigidbody* body, Collider* collider) {
+    auto it = watches_.find(&t);
+    if (it == watches_.end()) return;
+    Watch& w = *it->second;
+    if (body) std::erase(w.bodies, body);
+    if (collider) {
+        std::erase(w.colliders, collider);
+        w.triggers -= collider->countedTrigger ? 1 : 0;
+    }
+    if (!w.bodies.empty() || !w.colliders.empty()) return;
+    if (t.GetListener() == &w) t.SetListener(nullptr);
+    // Still in the dirty list: kept until that list is taken.
+    if (w.queued) retired_.push_back(std::move(it->second));
+    watches_.erase(it);
+}
+
+bool PhysicsWorld::HasTriggerHooks(const Collider& c) const {
+    for (const auto& component : c.Object().AllComponents())
+        if (!component->IsDestroyed() && (component->OverriddenHooks() & kHookTrigger)) return true;
+    return false;
+}
+
+void PhysicsWorld::Listen(Collider& c) {
+    c.Listen();
+    const size_t at = c.quietIndex;
+    if (at < quietTriggers_.size() && quietTriggers_[at] == &c) {
+        quietTriggers_[at] = quietTriggers_.back();
+        quietTriggers_[at]->quietIndex = at;
+        quietTriggers_.pop_back();
+    }
+    // The set it takes silently is the one the last step left (what moved
+    // since is found at the next step, as for any trigger).
+    if (c.ColliderId()) bullet_->SetTriggerListened(c.ColliderId(), true);
+}
+
+// A component with trigger hooks may join a trigger's object at any time;
+// only objects whose component count changed are looked at again.
+void PhysicsWorld::HearQuietTriggers() {
+    for (size_t i = 0; i < quietTriggers_.size();) {
+        Collider* c = quietTriggers_[i];
+        const int count = c->Object().ComponentCount();
+        if (count != c->componentsSeen) {
+            c->componentsSeen = count;
+            if (HasTriggerHooks(*c)) {
+                Listen(*c);  // takes it off the list
+                continue;
+            }
+        }
+        ++i;
+    }
+}
 
 void PhysicsWorld::Add(Rigidbody& b) {
     if (b.BodyId() != 0) return;
@@ -127,31 +211,55 @@ void PhysicsWorld::Add(Rigidbody& b) {
     detail::Id id = bullet_->CreateBody(b.State(), pose);
     b.Attach(this, id);
     b.seenVersion = t.Version();
+    b.pendingFlush = false;
     bullet_->SetVelocity(id, b.storedVelocity);
     bullet_->SetAngularVelocity(id, b.storedAngularVelocity);
-    InsertById(bodies_, &b);
+    Enlist(bodies_, &b);
+    WatchOf(t).bodies.push_back(&b);
     bullet_->SetBodyInWorld(id, b.Object().ActiveInHierarchy());
     RehomeColliders(&b, false);
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
     if (b.BodyId() == 0) return;
+    if (b.Object().IsDestroyed()) {
+        // Going with its object: out of the world first, so that its
+        // colliders leaving with it do not rebuild it one by one.
+        bullet_->SetBodyInWorld(b.BodyId(), false);
+    }
     RehomeColliders(&b, true);
     bullet_->DestroyBody(b.BodyId());
-    EraseById(bodies_, &b);
+    Unlist(bodies_, &b);
+    Unwatch(b.Object().GetTransform(), &b, nullptr);
     b.Attach(nullptr, 0);
 }
 
 void PhysicsWorld::RehomeColliders(Rigidbody* body, bool leaving) {
-    const Transform& root = body->Object().GetTransform();
-    for (Collider* c : colliders_) {
-        if (!IsBelow(c->Object().GetTransform(), root)) continue;
+    // The registered colliders in the body's subtree, in creation order.
+    std::vector<Collider*> below;
+    std::vector<Transform*> stack{&body->Object().GetTransform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (auto it = watches_.find(t); it != watches_.end())
+            below.insert(below.end(), it->second->colliders.begin(), it->second->colliders.end());
+        for (Transform* child : t->Children()) stack.push_back(child);
+    }
+    std::sort(below.begin(), below.end(), [](Collider* a, Collider* b) { return a->Id() < b->Id(); });
+    for (Collider* c : below) {
+        if (c->ColliderId() == 0) continue;
+        if (leaving && c->IsDestroyed()) {
+            Remove(*c);  // going too: nothing to re-home
+            continue;
+        }
         Rigidbody* owner = OwnerOf(*c, leaving ? body : nullptr);
         if (owner && owner->BodyId() == 0) owner = nullptr;
         if (owner == c->owner) continue;
         c->owner = owner;
         bullet_->SetColliderBody(c->ColliderId(), owner ? owner->BodyId() : 0);
-        c->seenVersion = 0;  // re-pose against the new owner at the next flush
+        // Its stored pose was in the old owner's frame: re-posed at once.
+        c->seenVersion = 0;
+        PoseCollider(*c);
     }
 }
 
@@ -160,21 +268,34 @@ void PhysicsWorld::Add(Collider& c) {
     Rigidbody* owner = OwnerOf(c, nullptr);
     if (owner && owner->BodyId() == 0) Add(*owner);
     if (owner && owner->BodyId() == 0) owner = nullptr;
+    c.componentsSeen = c.Object().ComponentCount();
+    if (c.IsTrigger() && !c.Listened() && HasTriggerHooks(c)) c.Listen();
     detail::BulletWorld::ColliderState state;
     state.shape = c.Shape();
     state.shape.scale = c.Object().GetTransform().LossyScale();
     state.trigger = c.IsTrigger();
     state.layer = c.Object().Layer();
     state.body = owner ? owner->BodyId() : 0;
+    state.listened = c.Listened();
     detail::Id id = bullet_->CreateCollider(state);
     c.Attach(this, id);
     c.owner = owner;
     c.seenParent = c.Object().GetTransform().Parent();
     c.seenScale = state.shape.scale;
     c.seenVersion = 0;
-    InsertById(colliders_, &c);
+    c.pendingFlush = false;
+    Enlist(colliders_, &c);
+    Watch& watch = WatchOf(c.Object().GetTransform());
+    watch.colliders.push_back(&c);
+    watch.triggers += c.IsTrigger() ? 1 : 0;
+    c.countedTrigger = c.IsTrigger();
+    c.watch = &watch;
     if (byBulletId_.size() <= id) byBulletId_.resize(id + 1, nullptr);
     byBulletId_[id] = &c;
+    if (c.IsTrigger() && !c.Listened()) {
+        c.quietIndex = quietTriggers_.size();
+        quietTriggers_.push_back(&c);
+    }
     PoseCollider(c);
     bullet_->SetColliderInWorld(id, c.IsActiveAndEnabled());
 }
@@ -183,7 +304,14 @@ void PhysicsWorld::Remove(Collider& c) {
     if (c.ColliderId() == 0) return;
     bullet_->DestroyCollider(c.ColliderId());
     byBulletId_[c.ColliderId()] = nullptr;
-    EraseById(colliders_, &c);
+    Unlist(colliders_, &c);
+    if (c.quietIndex < quietTriggers_.size() && quietTriggers_[c.quietIndex] == &c) {
+        quietTriggers_[c.quietIndex] = quietTriggers_.back();
+        quietTriggers_[c.quietIndex]->quietIndex = c.quietIndex;
+        quietTriggers_.pop_back();
+    }
+    Unwatch(c.Object().GetTransform(), nullptr, &c);
+    c.watch = nullptr;
     c.Attach(nullptr, 0);
     c.owner = nullptr;
 }
@@ -194,37 +322,93 @@ Collider* PhysicsWorld::FindCollider(uint64_t id) const {
 
 // --- the step --------------------------------------------------------------------
 
+// The bodies and colliders of every object moved since the last look, each
+// once, in the order the moves were heard (the same in every run).
+void PhysicsWorld::TakeDirty() {
+    for (Watch* w : dirty_) {
+        w->queued = false;
+        for (Rigidbody* b : w->bodies)
+            if (!b->pendingFlush) {
+                b->pendingFlush = true;
+                dirtyBodies_.push_back(b);
+            }
+        for (Collider* c : w->colliders)
+            if (!c->pendingFlush) {
+                c->pendingFlush = true;
+                dirtyColliders_.push_back(c);
+            }
+    }
+    dirty_.clear();
+    retired_.clear();
+}
+
 void PhysicsWorld::FlushBodies() {
-    for (Rigidbody* b : bodies_) {
-        if (!bullet_->BodyInWorld(b->BodyId())) continue;
+    TakeDirty();
+    std::vector<Rigidbody*> bodies;
+    bodies.swap(dirtyBodies_);
+    for (Rigidbody* b : bodies) {
+        b->pendingFlush = false;
+        if (b->BodyId() == 0 || !bullet_->BodyInWorld(b->BodyId())) continue;
         const Transform& t = b->Object().GetTransform();
         uint64_t version = t.Version();
         if (version == b->seenVersion) continue;
+        // Only the parts written since the last flush, and each only if it
+        // was written after the body's own move of that part was queued.
+        const bool position = t.PositionVersion() > b->seenVersion && t.PositionVersion() > b->positionMoveVersion;
+        const bool rotation = t.RotationVersion() > b->seenVersion && t.RotationVersion() > b->rotationMoveVersion;
         b->seenVersion = version;
+        if (!position && !rotation) continue;
         detail::Pose pose = WorldPose(t);
         if (!AllFinite(pose.position) || !AllFinite(pose.rotation)) {
             log::Error("physics: \"{}\" has a non-finite pose; its body keeps the last one", b->Object().Name());
             continue;
         }
-        // A kinematic body moved by its transform sweeps there (pushing bodies).
-        if (b->IsKinematic()) bullet_->MoveTo(b->BodyId(), pose);
-        else bullet_->SetBodyPose(b->BodyId(), pose);
+        ++counters_.bodiesFlushed;
+        // A kinematic body moved by its transform sweeps there (pushing
+        // bodies); a dynamic one is placed there. Either way it replaces
+        // the same part of a move queued before the write.
+        bullet_->MovePart(b->BodyId(), position ? std::optional(pose.position) : std::nullopt,
+                          rotation ? std::optional(pose.rotation) : std::nullopt);
     }
+    bodies.clear();
+    if (dirtyBodies_.empty()) dirtyBodies_.swap(bodies);  // keep the capacity
 }
 
-void PhysicsWorld::FlushColliders(bool triggersOnly) {
-    for (Collider* c : colliders_) {
-        if (triggersOnly && !c->IsTrigger()) continue;
+void PhysicsWorld::FlushColliders(bool solidsOnly) {
+    TakeDirty();
+    std::vector<Collider*> colliders;
+    colliders.swap(dirtyColliders_);
+    for (Collider* c : colliders) {
+        c->pendingFlush = false;
+        if (c->ColliderId() == 0) continue;
+        if (solidsOnly && c->IsTrigger()) {
+            // Left for the flush after the step: the step itself never looks at
+            // triggers, and their objects move again in the write-back.
+            if (c->watch) c->watch->TransformChanged(c->Object().GetTransform());
+            continue;
+        }
         if (c->Object().GetTransform().Version() != c->seenVersion) PoseCollider(*c);
     }
+    colliders.clear();
+    if (dirtyColliders_.empty()) dirtyColliders_.swap(colliders);  // keep the capacity
+}
+
+PhysicsWorld::Counters PhysicsWorld::GetCounters() const {
+    Counters c = counters_;
+    c.triggerPairTests = bullet_->TriggerPairTests();
+    return c;
 }
 
 void PhysicsWorld::PoseCollider(Collider& c) {
+    ++counters_.collidersPosed;
     const Transform& t = c.Object().GetTransform();
     bool forced = c.seenVersion == 0;
     c.seenVersion = t.Version();
-    // Only our own write-back moved it: nothing of the collider changed.
-    if (!forced && c.owner && &c.owner->Object() == &c.Object() && c.owner->writtenVersion == c.seenVersion) return;
+    // Only our own write-back moved it: a solid on the body's own object is
+    // part of the body and did not change. A trigger there follows the body.
+    if (!forced && !c.IsTrigger() && c.owner && &c.owner->Object() == &c.Object() &&
+        c.owner->writtenVersion == c.seenVersion)
+        return;
     if (t.Parent() != c.seenParent) {
         // Reparented: it may belong to another body now.
         c.seenParent = t.Parent();
@@ -276,7 +460,9 @@ void PhysicsWorld::WriteBack() {
         if (b->IsKinematic() ? !moved : bullet_->IsSleeping(body)) continue;
         detail::Pose pose = bullet_->BodyPose(body);
         Transform& t = b->Object().GetTransform();
+        writingBack_ = &t;
         t.SetPositionAndRotation(pose.position, pose.rotation);
+        writingBack_ = nullptr;
         b->seenVersion = t.Version();
         b->writtenVersion = b->seenVersion;
     }
@@ -311,11 +497,15 @@ void PhysicsWorld::Simulate(float dt) {
         log::Error("physics: step of {} s refused", dt);
         return;
     }
+    HearQuietTriggers();
     FlushBodies();
-    FlushColliders(false);
+    FlushColliders(true);
     bullet_->Step(dt);
     WriteBack();
-    FlushColliders(true);
+    // Triggers follow what moved (and solids on moved bodies are looked at
+    // now rather than at the next flush).
+    FlushBodies();
+    FlushColliders(false);
     DispatchTriggers();
 }
 
@@ -384,8 +574,23 @@ void PhysicsWorld::Refresh(Collider& c) {
     detail::ShapeDef shape = c.Shape();
     shape.scale = c.seenScale;
     bullet_->SetColliderShape(c.ColliderId(), shape);
+    // A collider that became a trigger: listened if someone is already.
+    if (c.IsTrigger() && !c.Listened() && HasTriggerHooks(c)) c.Listen();
+    bullet_->SetTriggerListened(c.ColliderId(), !c.IsTrigger() || c.Listened());
     bullet_->SetColliderTrigger(c.ColliderId(), c.IsTrigger());
+    const bool quiet = c.quietIndex < quietTriggers_.size() && quietTriggers_[c.quietIndex] == &c;
+    if (c.IsTrigger() && !c.Listened() && !quiet) {
+        c.quietIndex = quietTriggers_.size();
+        quietTriggers_.push_back(&c);
+    }
+    if (c.countedTrigger != c.IsTrigger()) {
+        static_cast<Watch*>(c.watch)->triggers += c.IsTrigger() ? 1 : -1;
+        c.countedTrigger = c.IsTrigger();
+    }
+    // A solid's stored pose is relative to its body, a trigger's is its
+    // object's: posed again at once in its new role.
     c.seenVersion = 0;
+    PoseCollider(c);
 }
 
 void PhysicsWorld::LayerChanged(Collider& c) {

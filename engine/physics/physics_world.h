@@ -5,15 +5,16 @@
 // writes poses back and dispatches trigger entries and exits.
 
 #include "engine/core/disposable.h"
+#include "engine/core/transform.h"
 #include "engine/physics/query.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -89,6 +90,15 @@ public:
 
     detail::BulletWorld& Native() { return *bullet_; }
 
+    // What the flushes and the trigger tests did so far, for tests and
+    // benches: the work follows what changed.
+    struct Counters {
+        uint64_t bodiesFlushed = 0;    // bodies whose transform was brought in
+        uint64_t collidersPosed = 0;   // colliders re-posed from their transform
+        uint64_t triggerPairTests = 0; // narrowphase tests of trigger pairs
+    };
+    Counters GetCounters() const;
+
     // --- used by the components --------------------------------------------
     void Add(Collider& c);
     void Remove(Collider& c);
@@ -103,11 +113,30 @@ public:
     void ActiveChanged(Rigidbody& b);
     // Re-homes the colliders under an object after a body came or went.
     void RehomeColliders(Rigidbody* body, bool leaving);
+    // Someone wants the trigger's entries and exits (its signals were asked
+    // for, or a component on its object has trigger hooks); from then on its
+    // touching set is kept. Triggers nobody listens to cost no narrowphase.
+    void Listen(Collider& trigger);
 
 private:
+    // The physics components of one object, told when its transform moves.
+    struct Watch : Transform::Listener {
+        Transform* transform = nullptr;
+        std::vector<Rigidbody*> bodies;
+        std::vector<Collider*> colliders;
+        int triggers = 0;  // of those colliders
+        bool queued = false;
+        PhysicsWorld* owner = nullptr;
+        void TransformChanged(Transform&) override;
+    };
+    Watch& WatchOf(Transform& t);
+    void Unwatch(Transform& t, Rigidbody* body, Collider* collider);
     void FreshWorld();
     void FlushBodies();
-    void FlushColliders(bool triggersOnly);
+    void FlushColliders(bool solidsOnly);
+    void TakeDirty();
+    void HearQuietTriggers();
+    bool HasTriggerHooks(const Collider& c) const;
     void PoseCollider(Collider& c);
     void WriteBack();
     void DispatchTriggers();
@@ -119,10 +148,22 @@ private:
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
     std::array<uint32_t, 32> ignored_{};  // bit b of row a: a and b never meet
     bool queriesHitTriggers_ = true;
-    // Every registered component, by creation id (stable order).
+    // Every registered component (no order; each knows its place).
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> byBulletId_;  // indexed by Bullet-layer id
+    // Objects with physics components, and those whose transform moved since
+    // their last flush; the bodies and colliders of the latter, by id.
+    std::unordered_map<Transform*, std::unique_ptr<Watch>> watches_;
+    std::vector<Watch*> dirty_;
+    std::vector<std::unique_ptr<Watch>> retired_;  // unwatched while queued
+    std::vector<Rigidbody*> dirtyBodies_;
+    std::vector<Collider*> dirtyColliders_;
+    // Triggers nobody listens to yet: a component with trigger hooks added
+    // later to their object makes them listened.
+    std::vector<Collider*> quietTriggers_;
+    Counters counters_;
+    const Transform* writingBack_ = nullptr;  // the transform the write-back is setting
     CompositeDisposable subscriptions_;
 };
 

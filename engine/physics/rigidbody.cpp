@@ -163,7 +163,9 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceM
 
 void Rigidbody::MovePosition(glm::vec3 position) {
     if (!Check("position", position) || !Live()) return;
-    if (world_->Native().MovePart(body_, position, std::nullopt)) movedKinematic = isKinematic;
+    if (!world_->Native().MovePart(body_, position, std::nullopt)) return;
+    positionMoveVersion = GetTransform().Version();
+    movedKinematic = movedKinematic || isKinematic;
 }
 
 void Rigidbody::MoveRotation(glm::quat rotation) {
@@ -174,7 +176,9 @@ void Rigidbody::MoveRotation(glm::quat rotation) {
         return;
     }
     if (!Live()) return;
-    if (world_->Native().MovePart(body_, std::nullopt, glm::normalize(rotation))) movedKinematic = isKinematic;
+    if (!world_->Native().MovePart(body_, std::nullopt, glm::normalize(rotation))) return;
+    rotationMoveVersion = GetTransform().Version();
+    movedKinematic = movedKinematic || isKinematic;
 }
 
 void Rigidbody::Sleep() {

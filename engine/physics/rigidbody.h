@@ -55,7 +55,9 @@ public:
     void AddForce(glm::vec3 force, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode = ForceMode::Force);
     // Reached during the next step (a kinematic body sweeps there, pushing
-    // what is in the way). Dropped while inactive.
+    // what is in the way). Dropped while inactive. A move and a write of the
+    // transform compose part by part: for the position, and for the
+    // rotation, whichever of the two came last holds.
     void MovePosition(glm::vec3 position);
     void MoveRotation(glm::quat rotation);
     void Sleep();
@@ -77,7 +79,12 @@ public:
     detail::BulletWorld::BodyState State() const;
     uint64_t seenVersion = 0;     // transform version last flushed or written
     uint64_t writtenVersion = 0;  // transform version right after our last write-back
+    // Transform version when each part of a move was last queued: a transform
+    // write of that part after it (a newer part version) wins over the move.
+    uint64_t positionMoveVersion = 0, rotationMoveVersion = 0;
     bool movedKinematic = false;
+    size_t registryIndex = 0;  // place in the physics world's list
+    bool pendingFlush = false;
     // Velocity set before the body existed, handed over when it is made.
     glm::vec3 storedVelocity{0.0f}, storedAngularVelocity{0.0f};
 
@@ -97,8 +104,6 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     detail::Id body_ = 0;
-    glm::vec3 pendingPosition_{0.0f};
-    glm::quat pendingRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace eng::physics

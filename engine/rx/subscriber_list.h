@@ -6,6 +6,7 @@
 
 #include "engine/core/disposable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,26 +66,22 @@ public:
     }
 
     Node* Find(std::uint64_t id) {
-        for (auto& node : nodes_)
-            if (node->id == id) return node.get();
-        return nullptr;
+        const std::size_t i = IndexOf(id);
+        return i < nodes_.size() ? nodes_[i].get() : nullptr;
     }
 
     void Remove(std::uint64_t id) {
-        for (std::size_t i = 0; i < nodes_.size(); ++i) {
-            if (nodes_[i]->id != id) continue;
-            if (nodes_[i]->state == State::Dead) return;
-            nodes_[i]->state = State::Dead;
-            if (depth_ > 0) {
-                dirty_ = true;
-                return;
-            }
-            // Destroyed only after the list is consistent again: a handler's
-            // captures may dispose other subscriptions as they go.
-            auto node = std::move(nodes_[i]);
-            nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
+        const std::size_t i = IndexOf(id);
+        if (i >= nodes_.size() || nodes_[i]->state == State::Dead) return;
+        nodes_[i]->state = State::Dead;
+        if (depth_ > 0) {
+            dirty_ = true;
             return;
         }
+        // Destroyed only after the list is consistent again: a handler's
+        // captures may dispose other subscriptions as they go.
+        auto node = std::move(nodes_[i]);
+        nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
     // Tells `value` to every live subscriber registered before this call.
@@ -136,6 +133,14 @@ public:
     }
 
 private:
+    // Nodes stay in the order they were added, so their ids increase: a
+    // subscriber is found by halving, whatever the list's length.
+    std::size_t IndexOf(std::uint64_t id) const {
+        auto it = std::lower_bound(nodes_.begin(), nodes_.end(), id,
+                                   [](const std::unique_ptr<Node>& node, std::uint64_t key) { return node->id < key; });
+        return it != nodes_.end() && (*it)->id == id ? static_cast<std::size_t>(it - nodes_.begin()) : nodes_.size();
+    }
+
     void Settle() {
         if (dirty_) {
             dirty_ = false;

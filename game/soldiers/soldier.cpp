@@ -23,6 +23,7 @@
 #include "game/soldiers/color_applier.h"
 #include "game/soldiers/opponent_lookup.h"
 #include "game/soldiers/soldier_finder.h"
+#include "game/soldiers/soldier_layers.h"
 #include "game/soldiers/soldier_setup.h"
 #include "game/upgrades/player_money.h"
 #include "toolbox/config/service_locator.h"
@@ -44,6 +45,12 @@ bool Present(const Soldier::SoldierRef& soldier) {
 }
 
 }  // namespace
+
+void UseSoldierLayers(eng::physics::PhysicsWorld& physics) {
+    if (physics.GetIgnoreLayerCollision(kAttackRangeLayer, Layers::Default)) return;
+    for (int layer = 0; layer < 32; ++layer)
+        if (layer != Layers::SoldierFinder) physics.IgnoreLayerCollision(kAttackRangeLayer, layer);
+}
 
 void Soldier::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);
@@ -70,6 +77,7 @@ eng::Lifetime& Soldier::ObjectLifetime() {
 }
 
 void Soldier::OnCreated() {
+    UseSoldierLayers(eng::physics::PhysicsWorld::Of(GetWorld()));
     // Whatever ends at death also ends if the soldier goes before dying.
     GetLifetime().Add(untilDeath_);
     GetLifetime().Add(attackTargetWait_);
@@ -143,7 +151,12 @@ void Soldier::ActivateDrawCollider(bool on) {
 void Soldier::ActivateAttackCollider(bool on) {
     auto* collider = attackCollider.Get();
     if (!collider) return;
-    if (on) collider->SetRadius(RequireSetup().AttackRadius);
+    if (on) {
+        // Its entries are followed from the next frame on; listened to before
+        // it joins the world, its pairs are filed once, as it joins.
+        collider->Listen();
+        collider->SetRadius(RequireSetup().AttackRadius);
+    }
     collider->SetEnabled(on);
 }
 
@@ -314,12 +327,37 @@ bool Soldier::IsOpponent(const Soldier* other) const {
 }
 
 Soldier* Soldier::SoldierBehind(eng::physics::Collider& collider) {
-    SoldierFinder* finder = collider.Object().GetComponent<SoldierFinder>();
+    SoldierFinder* finder = SoldierFinder::On(collider.Object());
     return finder ? finder->GetSoldier() : nullptr;
 }
 
+namespace {
+// The scene's arena is a singleton: found once and kept by handle, instead of
+// a search of every object for each soldier's target choice. Looked for again
+// once it is gone or inactive (a new level brings a new one).
+class OpponentLookupHolder {
+  public:
+    explicit OpponentLookupHolder(eng::World& world) : world_(world) {}
+    IOpponentLookup* Get() {
+        eng::Component* component = component_.Get();
+        if (!component || !component->Object().ActiveInHierarchy()) {
+            kept_ = world_.FindFirst<IOpponentLookup>();
+            component_ = dynamic_cast<eng::Component*>(kept_);
+            if (!component_) kept_ = nullptr;
+        }
+        return kept_;
+    }
+
+  private:
+    eng::World& world_;
+    IOpponentLookup* kept_ = nullptr;        // valid while the handle is
+    eng::Handle<eng::Component> component_;  // the same component, to see it go
+};
+}  // namespace
+
 IOpponentLookup* Soldier::FindOpponentLookup() {
-    return GetWorld().FindFirst<IOpponentLookup>();
+    if (!lookupHolder_) lookupHolder_ = &GetWorld().GetModule<OpponentLookupHolder>();
+    return static_cast<OpponentLookupHolder*>(lookupHolder_)->Get();
 }
 
 Soldier* Soldier::ChooseNewMoveTarget() {
@@ -464,13 +502,9 @@ void Soldier::LookAtAttackTarget() {
         if (!target) target = MoveTarget.Value().Get();
         if (!target) return;
         const glm::vec3 own = GetTransform().Position();
-        const glm::quat look = eng::LookRotation(target->GetTransform().Position() - own, eng::kUp);
-        // Through the body: writing the transform of a body would cancel the
-        // move the next physics step makes. It turns at that step.
-        if (auto* body = _rigidbody.Get(); body && body->IsActiveAndEnabled())
-            body->MoveRotation(look);
-        else
-            GetTransform().SetRotation(look);
+        // The transform turns in this frame; the body takes the turn at the
+        // next step beside its queued move, which only sets the position.
+        GetTransform().SetRotation(eng::LookRotation(target->GetTransform().Position() - own, eng::kUp));
     });
     eng::AddTo(std::move(sub), UntilDeath());
 }

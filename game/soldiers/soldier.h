@@ -137,6 +137,7 @@ class Soldier : public eng::Component, public IDamageable {
     void SetRun(bool run);
 
     std::uint32_t ownerId_ = 0;
+    void* lookupHolder_ = nullptr;  // the world's keeper of its arena, found once
     std::unique_ptr<eng::rx::ReactiveProperty<float>> currentHealth_;
     eng::rx::Subject<eng::rx::Unit> healthCreated_;
     eng::rx::Subject<eng::rx::Unit> onHit_;

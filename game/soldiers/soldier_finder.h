@@ -15,6 +15,14 @@ class SoldierFinder : public eng::Component {
 
     Soldier* GetSoldier() const { return soldier.Get(); }
     void Describe(eng::FieldVisitor& v) override;
+
+    // The finder on an object, as GetComponent<SoldierFinder> gives it, from
+    // a table the finders keep (scans meet hundreds of them per frame).
+    static SoldierFinder* On(const eng::SceneObject& object);
+
+  private:
+    void OnCreated() override;
+    void OnDestroyed() override;
 };
 
 }  // namespace game

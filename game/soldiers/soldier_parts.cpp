@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/assets/fields.h"
 #include "engine/core/scene_object.h"  // before fields.h, whose handle code needs it
 #include "engine/core/world.h"
@@ -16,6 +20,39 @@ namespace game {
 void SoldierFinder::Describe(eng::FieldVisitor& v) {
     Component::Describe(v);
     v.Field("soldier", soldier);
+}
+
+namespace {
+// The created finders by object (objects of every world; each leaves with its
+// finder). The first one of an object wins, as GetComponent would pick it.
+std::unordered_map<const eng::SceneObject*, std::vector<SoldierFinder*>>& FinderTable() {
+    static std::unordered_map<const eng::SceneObject*, std::vector<SoldierFinder*>> table;
+    return table;
+}
+}  // namespace
+
+void SoldierFinder::OnCreated() {
+    auto& list = FinderTable()[&Object()];
+    list.push_back(this);
+    // Component order, as GetComponent walks them.
+    std::sort(list.begin(), list.end(), [](SoldierFinder* a, SoldierFinder* b) { return a->Id() < b->Id(); });
+}
+
+void SoldierFinder::OnDestroyed() {
+    auto& table = FinderTable();
+    auto it = table.find(&Object());
+    if (it == table.end()) return;
+    std::erase(it->second, this);
+    if (it->second.empty()) table.erase(it);
+}
+
+SoldierFinder* SoldierFinder::On(const eng::SceneObject& object) {
+    auto& table = FinderTable();
+    if (auto it = table.find(&object); it != table.end())
+        for (SoldierFinder* finder : it->second)
+            if (!finder->IsDestroyed()) return finder;
+    // Not created yet (an inactive object): the plain lookup.
+    return const_cast<eng::SceneObject&>(object).GetComponent<SoldierFinder>();
 }
 
 void AttackAnimationHelper::OnCreated() {

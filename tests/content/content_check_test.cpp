@@ -242,7 +242,7 @@ const Breakage kBreakages[] = {
      },
      rule::Buttons, "(scene)"},
     {"the soldiers' attack ranges in the creator's mask",
-     [](json& s, const fs::path&) { Component(At(s, "phases"), "SoldierCreator")["layerMask"] = 133; },
+     [](json& s, const fs::path&) { Component(At(s, "phases"), "SoldierCreator")["layerMask"] = 129 | (1 << 11); },
      rule::PlacedSoldiersBlock, "PhaseManagers"},
     {"the battle's level bar over the money",
      [](json& s, const fs::path&) { Component(At(s, "levelBar"), "RectTransform")["anchoredPosition"] = {0, -24}; },

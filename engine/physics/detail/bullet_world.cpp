@@ -5,6 +5,8 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
@@ -29,12 +31,54 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 }  // namespace
 
+struct BulletWorld::ShapeCache {
+    std::map<std::string, std::weak_ptr<btCollisionShape>> byKey;
+    size_t made = 0;
+};
+
+// Rigid bodies in contiguous blocks, reused as bodies come and go: the
+// solver walks them every step, and bodies made among the engine's other
+// objects would be spread over far more memory than a plain program's.
+class BulletWorld::BodyPool {
+public:
+    void* Take() {
+        if (free_.empty()) Grow();
+        void* slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+    void Give(void* slot) { free_.push_back(slot); }
+
+private:
+    struct alignas(16) Slot {
+        std::byte bytes[sizeof(btRigidBody)];
+    };
+    static constexpr int kBlock = 128;
+    void Grow() {
+        blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+        for (int i = kBlock - 1; i >= 0; --i) free_.push_back(&blocks_.back()[static_cast<size_t>(i)]);
+    }
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<void*> free_;
+};
+
+void BulletWorld::PooledBody::operator()(btRigidBody* rb) const {
+    rb->~btRigidBody();
+    pool->Give(rb);
+}
+
 struct BulletWorld::Collider {
+    // What the test of two sphere triggers reads, together: the centre and
+    // radius of a sphere trigger (radius < 0: not a sphere) and whether its
+    // touching set is kept.
+    btVector3 centre{0, 0, 0};
+    btScalar sphereRadius = -1;
     Id id = 0;
+    bool hears = false;  // a listened trigger in the world
     ColliderState state;
     bool inWorld = false;
     Pose pose;  // world pose of the object (standalone) or relative to the body's object
-    std::unique_ptr<btCollisionShape> convex;
+    std::shared_ptr<btCollisionShape> convex;  // shared by colliders of the same shape
     // Mesh data: our own copy of the vertices is what Bullet reads.
     std::vector<btScalar> vertices;
     std::vector<int> triangles;
@@ -47,7 +91,28 @@ struct BulletWorld::Collider {
     // Standalone object for static solids and for triggers.
     std::unique_ptr<btCollisionObject> object;
     bool added = false;
-    std::set<Id> touching;
+    // A listened trigger's touching colliders (id order), and for any
+    // collider the triggers whose sets hold it, so that leaving costs only
+    // what touches it.
+    std::vector<Id> touching;
+    std::vector<Id> touchedBy;
+    std::vector<Id> found;  // this step's, while the triggers are tested
+    // A trigger's bounds in the broadphase reach a little past the shape, so
+    // that a moving trigger is re-filed there only now and then.
+    btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};
+    // Every trigger in the world has a place among the triggers; one that is
+    // listened to and may meet solids has one among the solids too.
+    btBroadphaseProxy* sensorProxy = nullptr;
+    bool inMain = false;
+    std::vector<Id> lastFound;  // last step's list as found, to see at once that nothing changed
+    void Cache() {
+        const btCollisionShape* shape = object->getCollisionShape();
+        centre = object->getWorldTransform().getOrigin();
+        sphereRadius = shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE ? static_cast<const btSphereShape*>(shape)->getRadius()
+                                                                      : btScalar(-1);
+    }
+    bool Hears() const { return hears; }
+    void UpdateHears() { hears = state.trigger && state.listened && added; }
 
     btCollisionShape* Shape() const {
         if (scaled) return scaled.get();
@@ -68,12 +133,15 @@ struct BulletWorld::Body {
     bool inWorld = false;
     bool added = false;
     bool shapeDirty = true;
-    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btRigidBody, PooledBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     btSphereShape placeholder{0.5f};
     std::set<Id> members;      // solid colliders attached, in the world or not
     std::vector<Id> children;  // those in the current shape, id order
+    std::vector<Id> sensors;   // triggers on this body
+    uint32_t childLayers = 0;  // a bit for the layer of each child
     bool usesCompound = false;
+    bool queued = false;       // in the flush queue
     // Each part of a move is kept on its own, so that a move of the position
     // and a write of the rotation (through the transform) in one step both apply.
     std::optional<glm::vec3> pendingPosition;
@@ -85,44 +153,140 @@ struct BulletWorld::Body {
     }
 };
 
-// Pairs: sensors meet nothing in the solver; everything else by the layer matrix.
+// Pairs go through BulletWorld::Meet, before any narrowphase. Pairs of two
+// triggers are kept among the triggers alone, the rest among the solids.
 struct FilterCallback : btOverlapFilterCallback {
-    explicit FilterCallback(const BulletWorld& w) : world(w) {}
+    FilterCallback(const BulletWorld& w, bool sensors) : world(w), sensors(sensors) {}
     const BulletWorld& world;
+    bool sensors;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        int l0 = 0, l1 = 0;
-        if (!LayerOf(o0, l0) || !LayerOf(o1, l1)) return false;
-        return world.LayersCollide(l0, l1);
-    }
-    static bool LayerOf(const btCollisionObject* o, int& layer) {
-        if (o->getUserIndex() == kBodyObject) {
-            auto* b = static_cast<const BulletWorld::Body*>(o->getUserPointer());
-            if (b->children.empty()) return false;
-            layer = b->state.layer;
-            return true;
-        }
-        if (o->getUserIndex() == kColliderObject) {
-            auto* c = static_cast<const BulletWorld::Collider*>(o->getUserPointer());
-            if (c->state.trigger) return false;
-            layer = c->state.layer;
-            return true;
-        }
-        return false;
+        auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+        const bool both = !a->hasContactResponse() && !b->hasContactResponse();
+        return both == sensors && world.Meet(a, b);
     }
 };
 
+// The hashed pair cache, knowing each proxy's partners: taking a proxy out
+// (a collider or body leaving) costs its own pairs, not a walk of them all.
+// Each partner is kept with the record behind it, so a walk of a trigger's
+// partners goes straight to them.
+class BulletWorld::PairCache : public btHashedOverlappingPairCache {
+public:
+    using Partner = BulletWorld::Partner;
+    explicit PairCache(BulletWorld& w) : tracker_(*this) { (void)w; m_ghostPairCallback = &tracker_; }
+
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        if (static_cast<size_t>(proxy->m_uniqueId) >= partners_.size()) return;
+        std::vector<Partner> list = partners_[static_cast<size_t>(proxy->m_uniqueId)];
+        for (const Partner& other : list) removeOverlappingPair(proxy, other.proxy, dispatcher);
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        for (const Partner& other : Partners(proxy))
+            if (btBroadphasePair* pair = findPair(proxy, other.proxy)) cleanOverlappingPair(*pair, dispatcher);
+    }
+    const std::vector<Partner>& Partners(const btBroadphaseProxy* proxy) const {
+        static const std::vector<Partner> none;
+        const auto at = static_cast<size_t>(proxy->m_uniqueId);
+        return at < partners_.size() ? partners_[at] : none;
+    }
+
+private:
+    struct Tracker : btOverlappingPairCallback {
+        explicit Tracker(PairCache& c) : cache(c) {}
+        PairCache& cache;
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+            cache.Link(a, b);
+            cache.Link(b, a);
+            return nullptr;
+        }
+        void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
+            cache.Unlink(a, b);
+            cache.Unlink(b, a);
+            return nullptr;
+        }
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+    };
+    void Link(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+        const auto at = static_cast<size_t>(from->m_uniqueId);
+        if (at >= partners_.size()) partners_.resize(std::max(at + 1, partners_.size() * 2));
+        auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
+        auto& list = partners_[at];
+        if (list.capacity() == 0) list.reserve(8);
+        list.push_back({to, object->getUserPointer(), object->getUserIndex()});
+    }
+    void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+        const auto at = static_cast<size_t>(from->m_uniqueId);
+        if (at >= partners_.size()) return;
+        auto& list = partners_[at];
+        auto it = std::find_if(list.begin(), list.end(), [to](const Partner& p) { return p.proxy == to; });
+        if (it == list.end()) return;
+        *it = list.back();
+        list.pop_back();
+    }
+    Tracker tracker_;
+    std::vector<std::vector<Partner>> partners_;  // by proxy uid
+};
+
+namespace {
+
+// Sensors take no part in the step's narrowphase: their pairs are tested
+// after the write-back, on the poses of the step's end.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+// Removing a body finds it by its index instead of a search of every body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        const int last = m_nonStaticRigidBodies.size() - 1;
+        body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        const int at = body->getUserIndex3();
+        if (at >= 0 && at < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[at] == body) {
+            // The same swap with the last that the array's own remove does.
+            const int last = m_nonStaticRigidBodies.size() - 1;
+            m_nonStaticRigidBodies.swap(at, last);
+            m_nonStaticRigidBodies.pop_back();
+            if (at < m_nonStaticRigidBodies.size()) m_nonStaticRigidBodies[at]->setUserIndex3(at);
+        } else {
+            m_nonStaticRigidBodies.remove(body);
+        }
+        body->setUserIndex3(-1);
+        btCollisionWorld::removeCollisionObject(body);
+    }
+};
+
+}  // namespace
+
 BulletWorld::BulletWorld() {
+    bodyPool_ = std::make_unique<BodyPool>();
+    shapes_ = std::make_unique<ShapeCache>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    pairCache_ = std::make_unique<PairCache>(*this);
+    broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
+    sensorPairs_ = std::make_unique<PairCache>(*this);
+    sensorPhase_ = std::make_unique<btDbvtBroadphase>(sensorPairs_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
-    filter_ = std::make_unique<FilterCallback>(*this);
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    filter_ = std::make_unique<FilterCallback>(*this, false);
+    sensorFilter_ = std::make_unique<FilterCallback>(*this, true);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    sensorPairs_->setOverlapFilterCallback(sensorFilter_.get());
     world_->setGravity(ToBt(gravity_));
+    // Objects that sleep or stand still keep their bounds; whatever moves them
+    // here updates them.
+    world_->setForceUpdateAllAabbs(false);
     layerMask_.fill(0xFFFFFFFFu);
 }
 
@@ -130,6 +294,9 @@ BulletWorld::~BulletWorld() {
     // Every object leaves the world before it is deleted.
     for (auto& [id, c] : colliders_) RemoveColliderObject(*c);
     for (auto& [id, b] : bodies_) RemoveBodyObject(*b);
+    world_.reset();
+    broadphase_.reset();
+    sensorPhase_.reset();
 }
 
 BulletWorld::Body& BulletWorld::B(Id id) {
@@ -184,9 +351,14 @@ void BulletWorld::SetLayersCollide(int a, int b, bool collide) {
 }
 
 void BulletWorld::Flush() {
-    if (anyDirty_) {
-        anyDirty_ = false;
-        for (auto& [id, b] : bodies_) {
+    if (!queuedBodies_.empty()) {
+        // In the order they were queued (the same in every run).
+        std::vector<Id> queued;
+        queued.swap(queuedBodies_);
+        for (Id id : queued) {
+            if (id >= bodyIndex_.size() || !bodyIndex_[id]) continue;  // destroyed meanwhile
+            Body* b = bodyIndex_[id];
+            b->queued = false;
             if (b->shapeDirty) RebuildBody(*b);
             if (b->HasPendingMove() && b->added) {
                 Pose target = ToPose(b->rb->getWorldTransform());
@@ -200,28 +372,28 @@ void BulletWorld::Flush() {
             }
             b->ClearPendingMove();
         }
+        queued.clear();
+        if (queuedBodies_.empty()) queuedBodies_.swap(queued);  // keep the storage
     }
     for (Id id : meshColliders_)
         if (C(id).inWorld) SyncMesh(id);
-    if (dynamicListDirty_) RefreshDynamicList();
+}
+
+void BulletWorld::QueueBody(Body& b) {
+    if (b.queued) return;
+    b.queued = true;
+    queuedBodies_.push_back(b.id);
 }
 
 void BulletWorld::MarkDirty(Body& b) {
     b.shapeDirty = true;
-    anyDirty_ = true;
+    QueueBody(b);
 }
 
 void BulletWorld::Step(float dt) {
     Flush();
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
-}
-
-void BulletWorld::RefreshDynamicList() {
-    dynamicInWorld_.clear();
-    for (auto& [id, b] : bodies_)
-        if (b->inWorld && !b->state.kinematic) dynamicInWorld_.push_back(id);
-    dynamicListDirty_ = false;
 }
 
 // --- bodies ----------------------------------------------------------------
@@ -231,7 +403,7 @@ Id BulletWorld::CreateBody(const BodyState& state, const Pose& pose) {
     b->id = nextId_++;
     b->state = state;
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &b->placeholder);
-    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb = std::unique_ptr<btRigidBody, PooledBody>(new (bodyPool_->Take()) btRigidBody(info), PooledBody{bodyPool_.get()});
     b->rb->setUserIndex(kBodyObject);
     b->rb->setUserPointer(b.get());
     b->rb->setWorldTransform(ToBt(pose));
@@ -239,8 +411,9 @@ Id BulletWorld::CreateBody(const BodyState& state, const Pose& pose) {
     Id id = b->id;
     if (bodyIndex_.size() <= id) bodyIndex_.resize(id + 1, nullptr);
     bodyIndex_[id] = b.get();
+    Body& body = *b;
     bodies_[id] = std::move(b);
-    anyDirty_ = true;
+    QueueBody(body);
     SetKinematic(id, state.kinematic);
     SetUseGravity(id, state.useGravity);
     SetDrag(id, state.drag, state.angularDrag);
@@ -252,6 +425,7 @@ void BulletWorld::DestroyBody(Id id) {
     Body& b = B(id);
     RemoveBodyObject(b);
     std::set<Id> members = b.members;
+    std::vector<Id> sensors = b.sensors;
     bodies_.erase(id);
     bodyIndex_[id] = nullptr;
     // Its colliders become static until the component layer says otherwise.
@@ -260,13 +434,20 @@ void BulletWorld::DestroyBody(Id id) {
         c.state.body = 0;
         RefreshCollider(c);
     }
-    for (auto& [cid, c] : colliders_)
-        if (c->state.body == id) c->state.body = 0;
-    dynamicListDirty_ = true;
+    for (Id cid : sensors) {
+        Collider& c = C(cid);
+        RemoveColliderObject(c);
+        ForgetTouching(cid);
+        c.state.body = 0;
+        RefreshCollider(c);
+    }
 }
 
 void BulletWorld::AddBodyObject(Body& b) {
     if (b.added || !b.inWorld) return;
+    b.childLayers = 0;
+    for (Id cid : b.children) b.childLayers |= 1u << C(cid).state.layer;
+    NoteSolidLayers(b.childLayers);
     int group = 1 << b.state.layer;
     world_->addRigidBody(b.rb.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(b.state.layer)]));
     if (!b.state.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
@@ -335,7 +516,6 @@ void BulletWorld::SetBodyInWorld(Id id, bool inWorld) {
     Body& b = B(id);
     if (b.inWorld == inWorld) return;
     b.inWorld = inWorld;
-    dynamicListDirty_ = true;
     if (inWorld) {
         AddBodyObject(b);
         if (!b.state.kinematic) b.rb->activate(true);
@@ -393,7 +573,6 @@ void BulletWorld::SetKinematic(Id id, bool kinematic) {
         b.rb->setDeactivationTime(0);
     }
     ApplyMassProps(b);
-    dynamicListDirty_ = true;
     if (wasAdded) AddBodyObject(b);
 }
 
@@ -488,7 +667,7 @@ bool BulletWorld::MovePart(Id id, std::optional<glm::vec3> position, std::option
     if (!b.inWorld) return false;
     if (position) b.pendingPosition = position;
     if (rotation) b.pendingRotation = rotation;
-    anyDirty_ = true;
+    QueueBody(b);
     if (!b.state.kinematic) b.rb->activate(true);
     return true;
 }
@@ -521,7 +700,7 @@ bool BulletWorld::IsSleeping(Id id) const { return B(id).rb->getActivationState(
 
 namespace {
 
-std::unique_ptr<btCollisionShape> MakeConvex(const ShapeDef& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDef& s) {
     glm::vec3 sc = glm::abs(s.scale);
     switch (s.type) {
     case ShapeType::Box: return std::make_unique<btBoxShape>(ToBt(glm::abs(s.size) * 0.5f * sc));
@@ -541,6 +720,14 @@ std::unique_ptr<btCollisionShape> MakeConvex(const ShapeDef& s) {
     return nullptr;
 }
 
+// Colliders of one shape and size share one Bullet shape (never changed once
+// made): fewer objects for the narrowphase to read. A key is the type and
+// the exact bits of the sizes that make the shape.
+struct ShapeKey {
+    int type, direction;
+    float x, y, z, radius, height;
+};
+
 // Tree bounds reach well past the vertices, so ordinary edits stay inside and refit.
 void PadBounds(btVector3& lo, btVector3& hi) {
     btVector3 extent = hi - lo;
@@ -553,6 +740,29 @@ void PadBounds(btVector3& lo, btVector3& hi) {
 
 }  // namespace
 
+std::shared_ptr<btCollisionShape> BulletWorld::SharedConvex(const ShapeDef& s) {
+    const glm::vec3 sc = glm::abs(s.scale);
+    ShapeKey key{};
+    key.type = static_cast<int>(s.type);
+    key.direction = s.type == ShapeType::Capsule ? std::clamp(s.direction, 0, 2) : 0;
+    if (s.type == ShapeType::Box) {
+        const glm::vec3 half = glm::abs(s.size) * 0.5f * sc;
+        key.x = half.x, key.y = half.y, key.z = half.z;
+    } else {
+        key.x = sc.x, key.y = sc.y, key.z = sc.z;
+        key.radius = std::fabs(s.radius);
+        key.height = s.type == ShapeType::Capsule ? std::fabs(s.height) : 0.0f;
+    }
+    auto& byKey = shapes_->byKey;
+    auto& slot = byKey[std::string(reinterpret_cast<const char*>(&key), sizeof key)];
+    if (auto shared = slot.lock()) return shared;
+    std::shared_ptr<btCollisionShape> made(MakeShape(s).release());
+    slot = made;
+    // Shapes no collider uses any more are forgotten now and then.
+    if (++shapes_->made % 256 == 0) std::erase_if(byKey, [](const auto& entry) { return entry.second.expired(); });
+    return made;
+}
+
 Id BulletWorld::CreateCollider(const ColliderState& state) {
     auto c = std::make_unique<Collider>();
     c->id = nextId_++;
@@ -561,7 +771,6 @@ Id BulletWorld::CreateCollider(const ColliderState& state) {
     Id id = c->id;
     if (colliderIndex_.size() <= id) colliderIndex_.resize(id + 1, nullptr);
     colliderIndex_[id] = c.get();
-    if (state.trigger) triggers_.insert(id);
     colliders_[id] = std::move(c);
     SetColliderShape(id, state.shape);
     if (state.body) SetColliderBody(id, state.body);
@@ -574,10 +783,13 @@ void BulletWorld::DestroyCollider(Id id) {
     RemoveColliderObject(c);
     if (c.state.body) {
         Body& b = B(c.state.body);
-        b.members.erase(id);
-        DetachShape(b);
+        if (c.state.trigger) {
+            std::erase(b.sensors, id);
+        } else {
+            b.members.erase(id);
+            DetachShape(b);
+        }
     }
-    triggers_.erase(id);
     meshColliders_.erase(id);
     colliderIndex_[id] = nullptr;
     colliders_.erase(id);
@@ -594,16 +806,92 @@ void BulletWorld::AddColliderObject(Collider& c) {
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c.state.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
+    // Asleep, as a static rigid body is: a body asleep on it is left alone
+    // until something wakes it. Whatever moves or reshapes it updates its bounds.
+    c.object->forceActivationState(ISLAND_SLEEPING);
     c.object->setWorldTransform(ToBt(c.pose) * c.Offset());
-    int group = 1 << c.state.layer;
-    world_->addCollisionObject(c.object.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(c.state.layer)]));
+    const int group = 1 << c.state.layer;
+    const int mask = static_cast<int>(layerMask_[static_cast<size_t>(c.state.layer)]);
     c.added = true;
+    if (!c.state.trigger) {
+        world_->addCollisionObject(c.object.get(), group, mask);
+        NoteSolidLayers(1u << c.state.layer);
+        return;
+    }
+    c.Cache();
+    c.UpdateHears();
+    btVector3 lo, hi;
+    SensorBounds(c, lo, hi);
+    c.fatMin = lo;
+    c.fatMax = hi;
+    c.sensorProxy = sensorPhase_->createProxy(lo, hi, c.Shape()->getShapeType(), c.object.get(), group, mask,
+                                             dispatcher_.get());
+    sensorLayers_ |= 1u << c.state.layer;
+    if (c.state.listened) listenedTriggers_.insert(c.id);
+    UpdateSensorMain(c);
+}
+
+// A listened trigger whose layer meets a layer that solids have used is
+// among the solids too; the others stay out of their way.
+bool BulletWorld::NeedsMain(const Collider& c) const {
+    return c.state.trigger && c.state.listened && c.added && (LayerMask(c.state.layer) & solidLayers_) != 0;
+}
+
+void BulletWorld::UpdateSensorMain(Collider& c) {
+    if (c.inMain == NeedsMain(c)) return;
+    if (c.inMain) {
+        world_->removeCollisionObject(c.object.get());
+        c.inMain = false;
+        return;
+    }
+    const int group = 1 << c.state.layer;
+    world_->addCollisionObject(c.object.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(c.state.layer)]));
+    c.inMain = true;
+    mainSensorLayers_ |= 1u << c.state.layer;
+    broadphase_->setAabb(c.object->getBroadphaseHandle(), c.fatMin, c.fatMax, dispatcher_.get());
+}
+
+void BulletWorld::NoteSolidLayers(uint32_t layers) {
+    if ((solidLayers_ | layers) == solidLayers_) return;
+    solidLayers_ |= layers;
+    for (Id id : listenedTriggers_) UpdateSensorMain(C(id));
+}
+
+void BulletWorld::SensorBounds(const Collider& c, btVector3& lo, btVector3& hi) const {
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btScalar slack = std::max(btScalar(0.5), btScalar(0.05) * (hi - lo).length());
+    lo -= threshold + btVector3(slack, slack, slack);
+    hi += threshold + btVector3(slack, slack, slack);
+}
+
+void BulletWorld::UpdateSensorBounds(Collider& c) {
+    c.Cache();
+    btVector3 lo, hi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    const bool inside = lo.x() >= c.fatMin.x() && lo.y() >= c.fatMin.y() && lo.z() >= c.fatMin.z() &&
+                        hi.x() <= c.fatMax.x() && hi.y() <= c.fatMax.y() && hi.z() <= c.fatMax.z();
+    if (inside) return;
+    SensorBounds(c, c.fatMin, c.fatMax);
+    sensorPhase_->setAabb(c.sensorProxy, c.fatMin, c.fatMax, dispatcher_.get());
+    if (c.inMain) broadphase_->setAabb(c.object->getBroadphaseHandle(), c.fatMin, c.fatMax, dispatcher_.get());
 }
 
 void BulletWorld::RemoveColliderObject(Collider& c) {
     if (!c.added) return;
-    world_->removeCollisionObject(c.object.get());
+    if (!c.state.trigger || c.inMain) world_->removeCollisionObject(c.object.get());
+    c.inMain = false;
+    if (c.sensorProxy) {
+        sensorPhase_->destroyProxy(c.sensorProxy, dispatcher_.get());
+        c.sensorProxy = nullptr;
+    }
     c.added = false;
+    c.UpdateHears();
+    c.lastFound.clear();
+    listenedTriggers_.erase(c.id);
 }
 
 // Puts a collider where its flags say: its own object, or a child of its body.
@@ -645,7 +933,7 @@ void BulletWorld::SetColliderShape(Id id, const ShapeDef& shape) {
         meshColliders_.insert(id);
     } else {
         meshColliders_.erase(id);
-        c.convex = MakeConvex(shape);
+        c.convex = SharedConvex(shape);
     }
     RefreshCollider(c);
 }
@@ -666,10 +954,15 @@ void BulletWorld::SetColliderTrigger(Id id, bool trigger) {
     if (c.Solid()) DetachShape(B(c.state.body));
     ForgetTouching(id);
     c.state.trigger = trigger;
-    if (trigger) triggers_.insert(id); else triggers_.erase(id);
     if (c.state.body) {
         Body& b = B(c.state.body);
-        if (trigger) b.members.erase(id); else b.members.insert(id);
+        if (trigger) {
+            b.members.erase(id);
+            b.sensors.push_back(id);
+        } else {
+            b.members.insert(id);
+            std::erase(b.sensors, id);
+        }
         MarkDirty(b);
     }
     RefreshCollider(c);
@@ -682,17 +975,48 @@ void BulletWorld::SetColliderBody(Id id, Id body) {
     ForgetTouching(id);
     if (c.state.body) {
         Body& old = B(c.state.body);
-        old.members.erase(id);
-        DetachShape(old);
+        if (c.state.trigger) {
+            std::erase(old.sensors, id);
+        } else {
+            old.members.erase(id);
+            DetachShape(old);
+        }
     }
     c.state.body = body;
-    if (body && !c.state.trigger) {
+    if (body) {
         Body& b = B(body);
-        b.members.insert(id);
-        MarkDirty(b);
+        if (c.state.trigger) {
+            b.sensors.push_back(id);
+        } else {
+            b.members.insert(id);
+            MarkDirty(b);
+        }
     }
     RefreshCollider(c);
 }
+
+void BulletWorld::SetTriggerListened(Id id, bool listened) {
+    Collider& c = C(id);
+    if (c.state.listened == listened) return;
+    c.state.listened = listened;
+    c.UpdateHears();
+    if (!c.state.trigger || !c.added) return;
+    if (listened) {
+        listenedTriggers_.insert(id);
+        // The pairs the filter left out until now, then the set as it stands.
+        FindPairsOf(c);
+        UpdateSensorMain(c);
+        TakeBaseline(c);
+    } else {
+        // Pairs it alone kept stay until the broadphase drops them; they are
+        // no longer tested for it.
+        listenedTriggers_.erase(id);
+        ForgetTouching(id);
+        UpdateSensorMain(c);
+    }
+}
+
+bool BulletWorld::TriggerListened(Id id) const { return C(id).state.listened; }
 
 void BulletWorld::SetColliderPose(Id id, const Pose& pose) {
     Collider& c = C(id);
@@ -710,7 +1034,8 @@ void BulletWorld::SetColliderPose(Id id, const Pose& pose) {
         }
     } else if (c.added) {
         c.object->setWorldTransform(ToBt(pose) * c.Offset());
-        world_->updateSingleAabb(c.object.get());
+        if (c.state.trigger) UpdateSensorBounds(c);
+        else world_->updateSingleAabb(c.object.get());
     }
 }
 
@@ -733,12 +1058,26 @@ std::optional<std::pair<glm::vec3, glm::vec3>> BulletWorld::ColliderBounds(Id id
     return std::make_pair(ToGlm(lo), ToGlm(hi));
 }
 
-const std::set<Id>& BulletWorld::Touching(Id trigger) const { return C(trigger).touching; }
+const std::vector<Id>& BulletWorld::Touching(Id trigger) const { return C(trigger).touching; }
+
+bool BulletWorld::IsTouching(Id trigger, Id other) const {
+    const std::vector<Id>& set = C(trigger).touching;
+    return std::binary_search(set.begin(), set.end(), other);
+}
 
 void BulletWorld::ForgetTouching(Id id) {
     Collider& self = C(id);
+    for (Id t : self.touchedBy) {
+        Collider& trigger = C(t);
+        auto& set = trigger.touching;
+        auto it = std::lower_bound(set.begin(), set.end(), id);
+        if (it != set.end() && *it == id) set.erase(it);
+        trigger.lastFound.clear();  // its set changed outside the step
+    }
+    self.touchedBy.clear();
+    for (Id other : self.touching) std::erase(C(other).touchedBy, id);
     self.touching.clear();
-    for (Id t : triggers_) C(t).touching.erase(id);
+    self.lastFound.clear();
 }
 
 // --- meshes ----------------------------------------------------------------
@@ -867,9 +1206,11 @@ void BulletWorld::WakeBodiesIn(const glm::vec3& lo, const glm::vec3& hi, const b
     btVector3 margin(0.05f, 0.05f, 0.05f);
     btVector3 qlo = ToBt(lo) - margin, qhi = ToBt(hi) + margin;
     struct Waker : btBroadphaseAabbCallback {
+        std::vector<btBroadphaseProxy*> inside;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kBodyObject && !o->isStaticOrKinematicObject()) o->activate(true);
+            inside.push_back(const_cast<btBroadphaseProxy*>(proxy));
             return true;
         }
     } waker;
@@ -877,15 +1218,10 @@ void BulletWorld::WakeBodiesIn(const glm::vec3& lo, const glm::vec3& hi, const b
     // Contact points cached against the old triangles would hold bodies up
     // over a hole: drop the pairs' cached contacts there, they are found anew.
     if (!mesh || !mesh->getBroadphaseHandle()) return;
-    btOverlappingPairCache* cache = broadphase_->getOverlappingPairCache();
-    btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
-    const btBroadphaseProxy* self = mesh->getBroadphaseHandle();
-    for (int i = 0; i < pairs.size(); ++i) {
-        btBroadphasePair& pair = pairs[i];
-        const btBroadphaseProxy* other = pair.m_pProxy0 == self ? pair.m_pProxy1 : pair.m_pProxy1 == self ? pair.m_pProxy0 : nullptr;
-        if (!other) continue;
-        if (TestAabbAgainstAabb2(other->m_aabbMin, other->m_aabbMax, qlo, qhi)) cache->cleanOverlappingPair(pair, dispatcher_.get());
-    }
+    btBroadphaseProxy* self = const_cast<btBroadphaseProxy*>(mesh->getBroadphaseHandle());
+    for (btBroadphaseProxy* other : waker.inside)
+        if (other != self)
+            if (btBroadphasePair* pair = pairCache_->findPair(self, other)) pairCache_->cleanOverlappingPair(*pair, dispatcher_.get());
 }
 
 // --- triggers --------------------------------------------------------------
@@ -895,6 +1231,39 @@ bool BulletWorld::PairAllowed(const Collider& trigger, const Collider& other) co
     if (!LayersCollide(trigger.state.layer, other.state.layer)) return false;
     if (trigger.state.body == 0 && other.state.body == 0) return false;
     return !(trigger.state.body != 0 && trigger.state.body == other.state.body);
+}
+
+// Whether some child of the body could pass the pair rule with the trigger.
+bool BulletWorld::SensorMeetsBody(const Collider& t, const Body& b) const {
+    return t.state.listened && !b.children.empty() && t.state.body != b.id &&
+           (LayerMask(t.state.layer) & b.childLayers) != 0;
+}
+
+bool BulletWorld::SensorMeetsCollider(const Collider& t, const Collider& other) const {
+    return t.state.listened && PairAllowed(t, other);
+}
+
+bool BulletWorld::Meet(const btCollisionObject* a, const btCollisionObject* b) const {
+    const int ka = a->getUserIndex(), kb = b->getUserIndex();
+    if (ka == kBodyObject && kb == kBodyObject) {
+        auto* ba = static_cast<const Body*>(a->getUserPointer());
+        auto* bb = static_cast<const Body*>(b->getUserPointer());
+        return !ba->children.empty() && !bb->children.empty() && LayersCollide(ba->state.layer, bb->state.layer);
+    }
+    if (ka == kColliderObject && kb == kColliderObject) {
+        auto* ca = static_cast<const Collider*>(a->getUserPointer());
+        auto* cb = static_cast<const Collider*>(b->getUserPointer());
+        if (!ca->state.trigger && !cb->state.trigger) return false;  // two statics never meet
+        return (ca->state.trigger && SensorMeetsCollider(*ca, *cb)) ||
+               (cb->state.trigger && SensorMeetsCollider(*cb, *ca));
+    }
+    const btCollisionObject* bodyObject = ka == kBodyObject ? a : b;
+    const btCollisionObject* colliderObject = ka == kBodyObject ? b : a;
+    if (bodyObject->getUserIndex() != kBodyObject || colliderObject->getUserIndex() != kColliderObject) return false;
+    auto* body = static_cast<const Body*>(bodyObject->getUserPointer());
+    auto* c = static_cast<const Collider*>(colliderObject->getUserPointer());
+    if (c->state.trigger) return SensorMeetsBody(*c, *body);
+    return !body->children.empty() && LayersCollide(body->state.layer, c->state.layer);
 }
 
 BulletWorld::Collider* BulletWorld::ColliderOf(const btCollisionObject* obj, int childIndex) const {
@@ -910,80 +1279,207 @@ BulletWorld::Collider* BulletWorld::ColliderOf(const btCollisionObject* obj, int
 
 namespace {
 
-// Finds the colliders a shape touches (distance <= 0), filtered by a predicate.
-template <class Accept>
-struct TouchCallback : btCollisionWorld::ContactResultCallback {
-    TouchCallback(const btCollisionObject* self, const BulletWorld& w, Accept a)
-        : self(self), world(w), accept(std::move(a)) {}
-    const btCollisionObject* self;
-    const BulletWorld& world;
-    Accept accept;
-    std::set<Id> found;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self) return false;
-        int kind = o->getUserIndex();
-        if (kind == kColliderObject) return accept(static_cast<const BulletWorld::Collider*>(o->getUserPointer()));
-        if (kind == kBodyObject) return !static_cast<const BulletWorld::Body*>(o->getUserPointer())->children.empty();
-        return false;
+// The compound child a wrapper stands for: the one right below the object's
+// own wrapper (a mesh child's triangles sit one further down).
+int ChildIndexOf(const btCollisionObjectWrapper* w) {
+    if (!w->m_parent) return -1;
+    while (w->m_parent->m_parent) w = w->m_parent;
+    return w->m_index;
+}
+
+// Takes the narrowphase's points at distance <= 0 (touching counts, a gap
+// does not) and names the two colliders of each.
+template <class Take>
+struct TouchResult : btManifoldResult {
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, Take t)
+        : btManifoldResult(a, b), take(std::move(t)) {}
+    Take take;
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+        if (depth > 0) return;
+        take(m_body0Wrap->getCollisionObject(), ChildIndexOf(m_body0Wrap), m_body1Wrap->getCollisionObject(),
+             ChildIndexOf(m_body1Wrap));
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
-        if (cp.getDistance() > 0) return 0;
-        bool selfFirst = w0->getCollisionObject() == self;
-        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        int index = selfFirst ? index1 : index0;
-        const BulletWorld::Collider* c = Lookup(other, index);
-        if (c && accept(c)) found.insert(c->id);
-        return 0;
-    }
-    const BulletWorld::Collider* Lookup(const btCollisionObject* o, int index) const;
 };
 
 }  // namespace
 
-template <class Accept>
-const BulletWorld::Collider* TouchCallback<Accept>::Lookup(const btCollisionObject* o, int index) const {
-    return world.ColliderOf(o, index);
+// Tests one pair with the algorithm kept in the pair (made on first use),
+// as a fresh contact test would, and files each touching pair of colliders
+// with the listened trigger among them.
+void BulletWorld::TestTriggerPair(btBroadphasePair& pair) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+    if (!pair.m_algorithm) pair.m_algorithm = dispatcher_->findAlgorithm(&wa, &wb, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!pair.m_algorithm) return;
+    ++triggerPairTests_;
+    auto take = [this](const btCollisionObject* oa, int ia, const btCollisionObject* ob, int ib) {
+        Collider* ca = ColliderOf(oa, ia);
+        Collider* cb = ColliderOf(ob, ib);
+        if (ca && cb) File(*ca, *cb);
+    };
+    TouchResult<decltype(take)> result(&wa, &wb, take);
+    pair.m_algorithm->processCollision(&wa, &wb, world_->getDispatchInfo(), &result);
+}
+
+void BulletWorld::File(Collider& a, Collider& b) {
+    if (a.Hears() && PairAllowed(a, b)) a.found.push_back(b.id);
+    if (b.Hears() && PairAllowed(b, a)) b.found.push_back(a.id);
+}
+
+// One pair of a listened trigger, found in `cache`. Two spheres, the usual
+// pair of triggers, are tested as the sphere algorithm does (touching when
+// the centres are at most the sum of the radii apart) without making one;
+// the filter let the pair in, and the rule is the same both ways.
+void BulletWorld::TestTriggerPair(Collider& t, PairCache& cache, btBroadphaseProxy* self,
+                                  const Partner& other) {
+    if (other.kind == kColliderObject) {
+        auto* c = static_cast<Collider*>(other.record);
+        if (t.sphereRadius >= 0 && c->sphereRadius >= 0) {
+            ++triggerPairTests_;
+            if ((t.centre - c->centre).length() <= t.sphereRadius + c->sphereRadius) {
+                if (t.Hears()) t.found.push_back(c->id);
+                if (c->Hears()) c->found.push_back(t.id);
+            }
+            return;
+        }
+    }
+    if (btBroadphasePair* pair = cache.findPair(self, other.proxy)) TestTriggerPair(*pair);
+}
+
+// Adds the pairs among the triggers that the filter may now let through
+// (its pairs among the solids come when it joins them).
+void BulletWorld::FindPairsOf(Collider& c) {
+    btBroadphaseProxy* self = c.sensorProxy;
+    if (!self) return;
+    struct Finder : btBroadphaseAabbCallback {
+        btBroadphaseProxy* self;
+        btOverlappingPairCache* cache;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (proxy != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(proxy));
+            return true;
+        }
+    } finder;
+    finder.self = self;
+    finder.cache = sensorPairs_.get();
+    sensorPhase_->aabbTest(self->m_aabbMin, self->m_aabbMax, finder);
+}
+
+void BulletWorld::SetTouching(Collider& t, std::vector<Id> now) {
+    for (Id old : t.touching) std::erase(C(old).touchedBy, t.id);
+    for (Id id : now) C(id).touchedBy.push_back(t.id);
+    t.touching = std::move(now);
+    t.lastFound.clear();
+}
+
+void BulletWorld::TakeBaseline(Collider& t) {
+    TestTriggerPairs(t, false);
+    // Only this trigger's list is wanted; the other sides keep their sets.
+    std::vector<Id> now = std::move(t.found);
+    t.found.clear();
+    for (const Partner& other : sensorPairs_->Partners(t.sensorProxy))
+        static_cast<Collider*>(other.record)->found.clear();
+    if (t.inMain)
+        for (const Partner& other : pairCache_->Partners(t.object->getBroadphaseHandle()))
+            if (other.kind == kColliderObject) static_cast<Collider*>(other.record)->found.clear();
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    SetTouching(t, std::move(now));
+}
+
+// Every pair of a listened trigger, among the solids and among the triggers.
+// With `once`, a pair of two listened triggers is tested only from the one
+// with the lower id (the test files both sides).
+void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
+    if (t.inMain) {
+        btBroadphaseProxy* self = t.object->getBroadphaseHandle();
+        for (const Partner& other : pairCache_->Partners(self)) TestTriggerPair(t, *pairCache_, self, other);
+    }
+    btBroadphaseProxy* self = t.sensorProxy;
+    const bool sphere = t.sphereRadius >= 0;
+    const bool hears = t.Hears();
+    for (const Partner& other : sensorPairs_->Partners(self)) {
+        auto* c = static_cast<Collider*>(other.record);
+        if (once && c->state.listened && c->id < t.id) continue;  // tested from its side
+        if (sphere && c->sphereRadius >= 0) {
+            // Two spheres, as in TestTriggerPair, here where it is cheapest.
+            ++triggerPairTests_;
+            if ((t.centre - c->centre).length() <= t.sphereRadius + c->sphereRadius) {
+                if (hears) t.found.push_back(c->id);
+                if (c->Hears()) c->found.push_back(t.id);
+            }
+            continue;
+        }
+        TestTriggerPair(t, *sensorPairs_, self, other);
+    }
 }
 
 std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
     std::vector<TriggerEvent> events;
-    bool anyTrigger = false;
-    for (Id id : triggers_) anyTrigger |= C(id).added;
-    if (!anyTrigger) return events;
-    // Broadphase bounds still show the poses before integration.
+    if (listenedTriggers_.empty()) return events;
+    // Broadphase bounds of what moved still show the poses before integration;
+    // pairs among the triggers that drifted apart are dropped now and then.
     world_->updateAabbs();
-    for (Id id : triggers_) {
+    sensorPhase_->calculateOverlappingPairs(dispatcher_.get());
+    for (Id id : listenedTriggers_) TestTriggerPairs(C(id), true);
+    for (Id id : listenedTriggers_) {
         Collider& t = C(id);
-        if (!t.added) continue;
-        auto accept = [this, &t](const Collider* other) { return PairAllowed(t, *other); };
-        TouchCallback<decltype(accept)> cb(t.object.get(), *this, accept);
-        world_->contactTest(t.object.get(), cb);
+        std::vector<Id>& now = t.found;
+        // Found in the order of its pairs, which rarely changes: the same list
+        // as last step is the same set.
+        if (now == t.lastFound) {
+            now.clear();
+            continue;
+        }
+        t.lastFound = now;
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
         auto oldIt = t.touching.begin();
-        auto newIt = cb.found.begin();
-        while (oldIt != t.touching.end() || newIt != cb.found.end()) {
-            if (newIt == cb.found.end() || (oldIt != t.touching.end() && *oldIt < *newIt)) {
-                events.push_back({id, *oldIt++, false});
+        auto newIt = now.begin();
+        bool changed = false;
+        while (oldIt != t.touching.end() || newIt != now.end()) {
+            if (newIt == now.end() || (oldIt != t.touching.end() && *oldIt < *newIt)) {
+                events.push_back({id, *oldIt, false});
+                std::erase(C(*oldIt++).touchedBy, id);
+                changed = true;
             } else if (oldIt == t.touching.end() || *newIt < *oldIt) {
-                events.push_back({id, *newIt++, true});
+                events.push_back({id, *newIt, true});
+                C(*newIt++).touchedBy.push_back(id);
+                changed = true;
             } else {
                 ++oldIt;
                 ++newIt;
             }
         }
-        t.touching = std::move(cb.found);
+        // The old set's storage becomes the next step's list.
+        if (changed) t.touching.swap(now);
+        now.clear();
     }
     return events;
 }
 
 // --- queries ---------------------------------------------------------------
 
+// A query's mask that meets no layer ever used in a broadphase finds nothing
+// there: the walk is skipped.
+bool BulletWorld::MainMayHold(uint32_t mask, bool triggers) const {
+    return (mask & (solidLayers_ | (triggers ? mainSensorLayers_ : 0u))) != 0;
+}
+
+bool BulletWorld::SensorsMayHold(uint32_t mask, bool triggers) const { return triggers && (mask & sensorLayers_) != 0; }
+
 bool BulletWorld::PolicyHitsTriggers(TriggerPolicy p) const {
     return p == TriggerPolicy::Collide || (p == TriggerPolicy::UseGlobal && queriesHitTriggers_);
 }
 
 namespace {
+
+// The layers of a body's children: a query's mask is tested before its narrowphase.
+uint32_t BodyLayers(const btCollisionObject* o) {
+    auto* b = static_cast<const BulletWorld::Body*>(o->getUserPointer());
+    return b->children.empty() ? 0u : b->childLayers;
+}
 
 bool QueryAccepts(const BulletWorld::Collider* c, uint32_t mask, bool triggers) {
     if (!c) return false;
@@ -994,8 +1490,67 @@ bool QueryAccepts(const BulletWorld::Collider* c, uint32_t mask, bool triggers) 
 bool ObjectMayHit(const btCollisionObject* o, uint32_t mask, bool triggers) {
     int kind = o->getUserIndex();
     if (kind == kColliderObject) return QueryAccepts(static_cast<const BulletWorld::Collider*>(o->getUserPointer()), mask, triggers);
-    if (kind == kBodyObject) return !static_cast<const BulletWorld::Body*>(o->getUserPointer())->children.empty();
+    if (kind == kBodyObject) return (mask & BodyLayers(o)) != 0;
     return false;
+}
+
+// Finds the colliders a probe shape touches (distance <= 0).
+struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    TouchCallback(const btCollisionObject* self, const BulletWorld& w, uint32_t mask, bool triggers)
+        : self(self), world(w), mask(mask), triggers(triggers) {}
+    const btCollisionObject* self;
+    const BulletWorld& world;
+    uint32_t mask;
+    bool triggers;
+    std::set<Id> found;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != self && ObjectMayHit(o, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+        const BulletWorld::Collider* c = world.ColliderOf(other->getCollisionObject(), ChildIndexOf(other));
+        if (QueryAccepts(c, mask, triggers)) found.insert(c->id);
+        return 0;
+    }
+};
+
+// Walks the triggers' broadphase along a ray (a swept box when the extents
+// are not zero), as Bullet's own ray walk does.
+template <class Visit>
+struct SensorRay : btBroadphaseRayCallback {
+    SensorRay(const btVector3& from, const btVector3& to, Visit v) : visit(std::move(v)) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    Visit visit;
+    bool process(const btBroadphaseProxy* proxy) override {
+        visit(static_cast<btCollisionObject*>(proxy->m_clientObject), proxy);
+        return true;
+    }
+};
+
+template <class Visit>
+struct SensorBox : btBroadphaseAabbCallback {
+    explicit SensorBox(Visit v) : visit(std::move(v)) {}
+    Visit visit;
+    bool process(const btBroadphaseProxy* proxy) override {
+        visit(static_cast<btCollisionObject*>(proxy->m_clientObject), proxy);
+        return true;
+    }
+};
+
+// A trigger the solids' broadphase does not hold, so a query walks it among
+// the triggers.
+bool OnlyAmongTriggers(const btCollisionObject* o) {
+    return o->getUserIndex() == kColliderObject && !static_cast<const BulletWorld::Collider*>(o->getUserPointer())->inMain;
 }
 
 void SortHits(std::vector<QueryHitId>& hits) {
@@ -1055,7 +1610,14 @@ std::vector<QueryHitId> BulletWorld::Raycast(const glm::vec3& origin, const glm:
     cb.from = from;
     cb.to = to;
     cb.length = maxDistance;
-    world_->rayTest(from, to, cb);
+    if (MainMayHold(layerMask, cb.triggers)) world_->rayTest(from, to, cb);
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    auto visit = [&](btCollisionObject* o, const btBroadphaseProxy* proxy) {
+        if (!OnlyAmongTriggers(o) || !cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return;
+        btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    };
+    SensorRay<decltype(visit)> sensors(from, to, visit);
+    if (SensorsMayHold(layerMask, cb.triggers)) sensorPhase_->rayTest(from, to, sensors);
     std::vector<QueryHitId> hits;
     for (auto& [id, h] : cb.best) hits.push_back(h);
     SortHits(hits);
@@ -1105,7 +1667,17 @@ std::vector<QueryHitId> BulletWorld::SphereCast(const glm::vec3& origin, float r
     cb.mask = layerMask;
     cb.triggers = PolicyHitsTriggers(policy);
     cb.length = maxDistance;
-    world_->convexSweepTest(&sphere, from, to, cb);
+    if (MainMayHold(layerMask, cb.triggers)) world_->convexSweepTest(&sphere, from, to, cb);
+    const btScalar penetration = world_->getDispatchInfo().m_allowedCcdPenetration;
+    auto visit = [&](btCollisionObject* o, const btBroadphaseProxy* proxy) {
+        if (!OnlyAmongTriggers(o) || !cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return;
+        btCollisionWorld::objectQuerySingle(&sphere, from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb,
+                                            penetration);
+    };
+    SensorRay<decltype(visit)> sensors(from.getOrigin(), to.getOrigin(), visit);
+    const btVector3 reach(radius, radius, radius);
+    if (SensorsMayHold(layerMask, cb.triggers))
+        sensorPhase_->rayTest(from.getOrigin(), to.getOrigin(), sensors, -reach, reach);
     std::vector<QueryHitId> hits;
     for (auto& [id, h] : cb.best) hits.push_back(h);
     SortHits(hits);
@@ -1162,10 +1734,26 @@ std::vector<Id> BulletWorld::Overlap(btCollisionShape& shape, const Pose& pose, 
     probe.setUserIndex(kQueryObject);
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(ToBt(pose));
-    bool triggers = PolicyHitsTriggers(policy);
-    auto accept = [layerMask, triggers](const Collider* c) { return QueryAccepts(c, layerMask, triggers); };
-    TouchCallback<decltype(accept)> cb(&probe, *this, accept);
-    world_->contactTest(&probe, cb);
+    TouchCallback cb(&probe, *this, layerMask, PolicyHitsTriggers(policy));
+    if (MainMayHold(layerMask, cb.triggers)) world_->contactTest(&probe, cb);
+    // Triggers held only among the triggers; two spheres as the sphere test
+    // has it (touching when the centres are at most the radii apart).
+    btVector3 lo, hi;
+    shape.getAabb(probe.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    auto visit = [&](btCollisionObject* o, const btBroadphaseProxy* proxy) {
+        if (!OnlyAmongTriggers(o) || !cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return;
+        if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE && o->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            const btVector3 diff = probe.getWorldTransform().getOrigin() - o->getWorldTransform().getOrigin();
+            const btScalar radii = static_cast<btSphereShape&>(shape).getRadius() +
+                                   static_cast<const btSphereShape*>(o->getCollisionShape())->getRadius();
+            if (diff.length() <= radii) cb.found.insert(static_cast<Collider*>(o->getUserPointer())->id);
+            return;
+        }
+        world_->contactPairTest(&probe, o, cb);
+    };
+    SensorBox<decltype(visit)> sensors(visit);
+    if (SensorsMayHold(layerMask, cb.triggers)) sensorPhase_->aabbTest(lo - threshold, hi + threshold, sensors);
     return {cb.found.begin(), cb.found.end()};
 }
 

@@ -26,6 +26,9 @@ class btCollisionDispatcher;
 class btBroadphaseInterface;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btBroadphaseProxy;
+class btVector3;
+struct btBroadphasePair;
 struct btOverlapFilterCallback;
 
 namespace eng::physics::detail {
@@ -82,11 +85,15 @@ public:
     // One step of exactly dt. Flushes pending body rebuilds first.
     void Step(float dt);
     int StepCount() const { return steps_; }
-    // Diffs every enabled trigger's touching set with the previous one; events
-    // sorted by trigger id, then other id. Sensors must be posed before.
+    // Diffs every listened trigger's touching set with the previous one;
+    // events sorted by trigger id, then other id. Sensors must be posed
+    // before. Only the broadphase pairs of listened triggers are tested.
     std::vector<TriggerEvent> UpdateTriggers();
-    // Brings rebuilt shapes and mesh edits into the world (also before queries).
+    // Brings rebuilt shapes, queued moves and mesh edits into the world (also
+    // before queries); costs what changed since the last flush.
     void Flush();
+    // Trigger pairs tested by the narrowphase so far, for tests and benches.
+    uint64_t TriggerPairTests() const { return triggerPairTests_; }
 
     // --- bodies --------------------------------------------------------
     struct BodyState {
@@ -130,8 +137,6 @@ public:
     void Sleep(Id body);
     void WakeUp(Id body);
     bool IsSleeping(Id body) const;
-    // Bodies moved by the last step (dynamic, in the world), in id order.
-    const std::vector<Id>& DynamicBodies() const { return dynamicInWorld_; }
 
     // --- colliders -----------------------------------------------------
     struct ColliderState {
@@ -139,6 +144,9 @@ public:
         bool trigger = false;
         int layer = 0;
         Id body = 0;  // 0: static
+        // A trigger that nobody listens to keeps no touching set and costs
+        // no narrowphase; it is still seen by the triggers that are listened to.
+        bool listened = true;
     };
     Id CreateCollider(const ColliderState& state);
     void DestroyCollider(Id collider);
@@ -158,7 +166,13 @@ public:
     // Refits a mesh collider to its source's edits; returns true when it changed.
     bool SyncMesh(Id collider);
     MeshRefitStats MeshStats(Id collider) const;
-    const std::set<Id>& Touching(Id trigger) const;
+    // The colliders touching a listened trigger, in id order.
+    const std::vector<Id>& Touching(Id trigger) const;
+    bool IsTouching(Id trigger, Id other) const;
+    // From listened on, the trigger's touching set is kept: the set it has at
+    // that moment is taken silently, and later changes are reported.
+    void SetTriggerListened(Id trigger, bool listened);
+    bool TriggerListened(Id trigger) const;
 
     // --- queries (ordered by distance, then collider id; overlaps by id) ---
     std::vector<QueryHitId> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -178,6 +192,10 @@ public:
     struct Collider;
     // The collider behind a Bullet object (child index for compound bodies).
     Collider* ColliderOf(const btCollisionObject* obj, int childIndex) const;
+    // The broadphase pair filter: solids by the layer matrix (never two
+    // statics), a trigger's pairs only where it is listened to and the
+    // trigger pair rule can hold.
+    bool Meet(const btCollisionObject* a, const btCollisionObject* b) const;
 
 private:
     Body& B(Id id);
@@ -189,21 +207,62 @@ private:
     void MarkDirty(Body& b);
     void BuildMesh(Collider& c, bool widen);
     bool PairAllowed(const Collider& trigger, const Collider& other) const;
+    bool SensorMeetsBody(const Collider& trigger, const Body& body) const;
+    bool SensorMeetsCollider(const Collider& trigger, const Collider& other) const;
+    // Runs the narrowphase of one trigger pair and files what touches into
+    // the listened sides' `found` lists.
+    void TestTriggerPair(btBroadphasePair& pair);
+    class PairCache;
+    // A proxy's partner in a pair, with the Body or Collider behind it.
+    struct Partner {
+        btBroadphaseProxy* proxy;
+        void* record;
+        int kind;  // its object kind
+    };
+    void TestTriggerPair(Collider& trigger, PairCache& cache, btBroadphaseProxy* self, const Partner& other);
+    void TestTriggerPairs(Collider& trigger, bool once);
+    void File(Collider& a, Collider& b);
+    void UpdateSensorBounds(Collider& trigger);
+    void SensorBounds(const Collider& trigger, btVector3& lo, btVector3& hi) const;
+    bool NeedsMain(const Collider& trigger) const;
+    void UpdateSensorMain(Collider& trigger);
+    void NoteSolidLayers(uint32_t layers);
+    void TakeBaseline(Collider& trigger);
+    void FindPairsOf(Collider& trigger);
+    void SetTouching(Collider& trigger, std::vector<Id> now);
     void AddBodyObject(Body& b);
     void RemoveBodyObject(Body& b);
     void AddColliderObject(Collider& c);
     void RemoveColliderObject(Collider& c);
     void RefreshCollider(Collider& c);
     void ApplyMassProps(Body& b);
-    void RefreshDynamicList();
+    void QueueBody(Body& b);
     void ForgetTouching(Id collider);
     bool PolicyHitsTriggers(TriggerPolicy p) const;
+    bool MainMayHold(uint32_t mask, bool triggers) const;
+    bool SensorsMayHold(uint32_t mask, bool triggers) const;
     std::vector<Id> Overlap(btCollisionShape& shape, const Pose& pose, uint32_t layerMask, TriggerPolicy policy);
     void WakeBodiesIn(const glm::vec3& lo, const glm::vec3& hi, const btCollisionObject* mesh);
 
+    class BodyPool;
+    struct PooledBody {
+        BodyPool* pool;
+        void operator()(btRigidBody* rb) const;
+    };
+    struct ShapeCache;
+    std::shared_ptr<btCollisionShape> SharedConvex(const ShapeDef& shape);
+    // Declared first: every body and shape is gone before they are.
+    std::unique_ptr<BodyPool> bodyPool_;
+    std::unique_ptr<ShapeCache> shapes_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<PairCache> pairCache_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
+    // The triggers' own broadphase: pairs of two triggers never reach the
+    // solver's, and solids moving never meet triggers that cannot see them.
+    std::unique_ptr<PairCache> sensorPairs_;
+    std::unique_ptr<btBroadphaseInterface> sensorPhase_;
+    std::unique_ptr<btOverlapFilterCallback> sensorFilter_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
@@ -212,11 +271,13 @@ private:
     std::map<Id, std::unique_ptr<Collider>> colliders_;
     std::vector<Body*> bodyIndex_;          // by id, for O(1) lookups
     std::vector<Collider*> colliderIndex_;
-    std::set<Id> triggers_;
+    std::set<Id> listenedTriggers_;  // listened triggers in the broadphase
     std::set<Id> meshColliders_;
-    bool anyDirty_ = false;  // some body waits for a rebuild or a move
-    std::vector<Id> dynamicInWorld_;
-    bool dynamicListDirty_ = true;
+    std::vector<Id> queuedBodies_;   // waiting for a rebuild or a move
+    uint32_t solidLayers_ = 0;       // layers that solids have used
+    uint32_t sensorLayers_ = 0;      // layers that triggers have used
+    uint32_t mainSensorLayers_ = 0;  // ... among the solids
+    uint64_t triggerPairTests_ = 0;
     Id nextId_ = 1;
     int steps_ = 0;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -13,6 +13,26 @@ class CoreHooks : public FrameFixture {};
 using test::HookRecorder;
 using Lines = std::vector<std::string>;
 
+struct EntersOnly : Component {
+    void OnTriggerEntered(Component&) override {}
+};
+struct LeavesOnly : Component {
+  private:
+    void OnTriggerLeft(Component&) override {}
+};
+struct FramesOnly : Component {
+    void OnFrame(float) override {}
+};
+
+TEST_F(CoreHooks, ClassesTellWhichTriggerHooksTheyOverride) {
+    static_assert(HookFlagsOf<EntersOnly>() == kHookTrigger);
+    static_assert(HookFlagsOf<LeavesOnly>() == kHookTrigger);  // private overrides count
+    static_assert(HookFlagsOf<FramesOnly>() == kHookFrame);
+    SceneObject* o = Create("O");
+    EXPECT_EQ(o->AddComponent<EntersOnly>()->OverriddenHooks(), kHookTrigger);
+    EXPECT_EQ(o->AddComponent<FramesOnly>()->OverriddenHooks() & kHookTrigger, 0);
+}
+
 TEST_F(CoreHooks, HooksRunInFrameOrderWithFrameNumbers) {
     SceneObject* a = Create("A");
     Record(a);

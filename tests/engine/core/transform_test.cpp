@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/log/log.h"
 #include "tests/support/frame_fixture.h"
 
@@ -48,6 +51,60 @@ TEST_F(CoreTransform, VersionMovesWithAnyWorldPoseChange) {
     const uint64_t v2 = leaf.Version();
     other.SetLocalRotation(FromEuler({0, 10, 0}));
     EXPECT_NE(leaf.Version(), v2);
+}
+
+TEST_F(CoreTransform, PartVersionsTellWhichPartOfTheWorldPoseWasWritten) {
+    Transform& parent = Create("P")->GetTransform();
+    Transform& child = Create("C", &parent.Object())->GetTransform();
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool childPosition, childRotation;
+    };
+    const std::vector<Case> cases = {
+        {"own position", [&] { child.SetPosition({1, 2, 3}); }, true, false},
+        {"own local position", [&] { child.SetLocalPosition({0, 1, 0}); }, true, false},
+        {"own rotation", [&] { child.SetRotation(FromEuler({0, 30, 0})); }, false, true},
+        {"own local rotation", [&] { child.SetLocalEulerAngles({10, 0, 0}); }, false, true},
+        {"own pose", [&] { child.SetPositionAndRotation({1, 1, 1}, kIdentityRotation); }, true, true},
+        {"own scale", [&] { child.SetLocalScale({2, 2, 2}); }, false, false},
+        {"parent moved", [&] { parent.SetPosition({4, 0, 0}); }, true, false},
+        {"parent turned", [&] { parent.SetRotation(FromEuler({0, 45, 0})); }, true, true},
+        {"parent scaled", [&] { parent.SetLocalScale({3, 3, 3}); }, true, false},
+        {"reparented", [&] { child.SetParent(nullptr); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = child.Version();
+        c.write();
+        EXPECT_GT(child.Version(), before);
+        EXPECT_EQ(child.PositionVersion() > before, c.childPosition);
+        EXPECT_EQ(child.RotationVersion() > before, c.childRotation);
+        EXPECT_LE(child.PositionVersion(), child.Version());
+        EXPECT_LE(child.RotationVersion(), child.Version());
+        if (!child.Parent()) child.SetParent(&parent);
+    }
+}
+
+TEST_F(CoreTransform, AListenerHearsEveryWorldPoseChangeOfItsTransform) {
+    struct Counter : Transform::Listener {
+        int heard = 0;
+        void TransformChanged(Transform&) override { ++heard; }
+    };
+    Transform& root = Create("R")->GetTransform();
+    Transform& leaf = Create("L", &root.Object())->GetTransform();
+    Transform& other = Create("O")->GetTransform();
+    Counter counter;
+    leaf.SetListener(&counter);
+    leaf.SetLocalPosition({1, 0, 0});
+    root.SetRotation(FromEuler({0, 30, 0}));  // through its parent
+    root.SetLocalScale({2, 2, 2});
+    other.SetPosition({5, 5, 5});  // not its own
+    leaf.SetParent(&other);
+    EXPECT_EQ(counter.heard, 4);
+    leaf.SetListener(nullptr);
+    leaf.SetLocalPosition({0, 0, 0});
+    EXPECT_EQ(counter.heard, 4);
 }
 
 TEST_F(CoreTransform, ReparentKeepsWorldPoseOrLocalPose) {

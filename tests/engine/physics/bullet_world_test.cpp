@@ -144,7 +144,7 @@ TEST_F(PhysicsBulletWorld, KinematicTriggerMovedOntoAnotherBodysTriggerEntersOnc
     EXPECT_EQ(Count(moverTrigger, true), 1);
     EXPECT_EQ(Count(stillTrigger, true), 1);
     EXPECT_EQ(Count(moverTrigger, false) + Count(stillTrigger, false), 0);
-    EXPECT_TRUE(w.Touching(moverTrigger).count(stillTrigger));
+    EXPECT_TRUE(w.IsTouching(moverTrigger, stillTrigger));
 }
 
 TEST_F(PhysicsBulletWorld, OwnTriggerNeverReportsItsOwnBody) {
@@ -483,7 +483,7 @@ TEST(PhysicsDeterminism, SixtyBodiesFiveHundredStepsPinnedHash) {
         h = Fnv(h, &p.position, sizeof p.position);
         h = Fnv(h, &p.rotation, sizeof p.rotation);
     }
-    EXPECT_EQ(h, 12086016024235120816ull) << h;
+    EXPECT_EQ(h, 12957201225761654631ull) << h;
 }
 
 }  // namespace

@@ -201,17 +201,75 @@ TEST_F(PhysicsComponents, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
 }
 
-TEST_F(PhysicsComponents, AMoveAndATransformTurnInOneStepBothApply) {
+TEST_F(PhysicsComponents, AMoveAndATransformWriteComposeByOrderPartByPart) {
+    // Each write is a queued move or a transform write of one part; for each
+    // part the later one holds, and neither undoes the other's part.
+    enum Write { MovePos, MoveRot, SetPos, SetRot };
+    const glm::vec3 moved{2, 3, 0}, placed{-1, 3, 4};
+    const glm::quat movedTurn = eng::AngleAxis(90.0f, eng::kUp);
+    const glm::quat setTurn = eng::AngleAxis(-30.0f, eng::kRight) * eng::AngleAxis(45.0f, eng::kUp);
+    struct Case {
+        std::vector<Write> writes;
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    const glm::vec3 start{0, 3, 0};
+    const glm::quat none = eng::kIdentityRotation;
+    const std::vector<Case> cases = {
+        {{MovePos, SetRot}, moved, setTurn},      // facing a target while walking
+        {{SetRot, MovePos}, moved, setTurn},
+        {{MoveRot, SetRot}, start, setTurn},      // the write comes later: it holds
+        {{SetRot, MoveRot}, start, movedTurn},
+        {{MovePos, SetPos}, placed, none},
+        {{SetPos, MovePos}, moved, none},
+        {{MoveRot, SetPos}, placed, movedTurn},
+        {{MovePos, MoveRot, SetRot, SetPos}, placed, setTurn},
+        {{SetPos, SetRot, MovePos, MoveRot}, moved, movedTurn},
+    };
+    for (bool kinematic : {false, true}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(std::string(kinematic ? "kinematic" : "dynamic") + " case " + std::to_string(i));
+            SceneObject* ball = Ball("ball", start);
+            auto* body = ball->GetComponent<Rigidbody>();
+            body->SetUseGravity(false);
+            body->SetIsKinematic(kinematic);
+            StepPhysics();
+            Transform& t = ball->GetTransform();
+            for (Write w : cases[i].writes) {
+                if (w == MovePos) body->MovePosition(moved);
+                if (w == MoveRot) body->MoveRotation(movedTurn);
+                if (w == SetPos) t.SetPosition(placed);
+                if (w == SetRot) t.SetRotation(setTurn);
+            }
+            StepPhysics();
+            EXPECT_NEAR(glm::distance(t.Position(), cases[i].position), 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(glm::dot(t.Rotation(), cases[i].rotation)), 1.0f, 1e-5f);
+            EXPECT_NEAR(glm::distance(body->Position(), cases[i].position), 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(glm::dot(body->Rotation(), cases[i].rotation)), 1.0f, 1e-5f);
+            // Nothing is left over for the step after.
+            StepPhysics();
+            EXPECT_NEAR(glm::distance(t.Position(), cases[i].position), 0.0f, 1e-4f);
+            EXPECT_NEAR(std::abs(glm::dot(t.Rotation(), cases[i].rotation)), 1.0f, 1e-5f);
+            world().Destroy(ball);
+        }
+    }
+}
+
+TEST_F(PhysicsComponents, ATransformTurnOfAMovingBodyAfterAQueryFlushStillHolds) {
+    // A query between the move and the step brings the move in early; the
+    // turn written after that is not undone by it.
     SceneObject* ball = Ball("ball", {0, 3, 0});
     auto* body = ball->GetComponent<Rigidbody>();
     body->SetUseGravity(false);
     StepPhysics();
-    const glm::quat turned = eng::AngleAxis(90.0f, eng::kUp);
-    body->MovePosition({2, 3, 0});
-    ball->GetTransform().SetRotation(turned);  // e.g. a component facing its target
+    const glm::quat first = eng::AngleAxis(60.0f, eng::kUp), later = eng::AngleAxis(-20.0f, eng::kUp);
+    body->MoveRotation(first);
+    body->MovePosition({1, 3, 0});
+    physics().OverlapSphere({5, 5, 5}, 0.1f);
+    ball->GetTransform().SetRotation(later);
     StepPhysics();
-    EXPECT_NEAR(glm::distance(ball->GetTransform().Position(), glm::vec3(2, 3, 0)), 0.0f, 1e-4f);
-    EXPECT_NEAR(std::abs(glm::dot(ball->GetTransform().Rotation(), turned)), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(ball->GetTransform().Position(), glm::vec3(1, 3, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(ball->GetTransform().Rotation(), later)), 1.0f, 1e-5f);
 }
 
 TEST_F(PhysicsComponents, KinematicBodyMovedByItsTransformMeetsAStaticTrigger) {
@@ -242,6 +300,111 @@ TEST_F(PhysicsComponents, BodysOwnTriggerOnAChildNeverReportsItsOwnColliders) {
     Ball("other", {1.5f, 0, 0});
     StepPhysics();
     EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " enter other"});
+}
+
+TEST_F(PhysicsComponents, ATriggerOnAMovingBodysOwnObjectIsWhereTheStepLeftIt) {
+    // A shot: a body whose only collider is a trigger, flying through a wall.
+    SceneObject* wall = Box("wall", {5, 0, 0}, {1, 4, 4});
+    (void)wall;
+    SceneObject* shot = Create("shot");
+    auto* body = shot->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    auto* hitbox = shot->AddComponent<SphereCollider>();
+    hitbox->SetIsTrigger(true);
+    hitbox->SetRadius(0.25f);
+    Watch(shot);
+    StepPhysics();
+    const int start = physics().StepCount();
+    body->SetVelocity({10, 0, 0});
+    StepPhysics(40);
+    // 0.2 per step: the sphere reaches the wall's face (4.5) after step 22
+    // (x 4.4) and is past it (5.5) after step 29 (x 5.8).
+    EXPECT_EQ(lines, (std::vector<std::string>{std::to_string(start + 22) + " enter wall",
+                                               std::to_string(start + 29) + " leave wall"}));
+}
+
+TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSetSilently) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    StepPhysics(5);
+    EXPECT_EQ(physics().GetCounters().triggerPairTests, 0u);
+    // Heard from now on: the ball already inside enters nothing.
+    std::vector<std::string> signalled;
+    zone->GetComponent<BoxCollider>()->TriggerLeft().Connect(
+        [&](Collider& other) { signalled.push_back("leave " + other.Object().Name()); });
+    StepPhysics(2);
+    EXPECT_TRUE(signalled.empty());
+    EXPECT_GT(physics().GetCounters().triggerPairTests, 0u);
+    ball->GetTransform().SetPosition({10, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(signalled, std::vector<std::string>{"leave ball"});
+
+    // A component with trigger hooks joining a quiet trigger's object makes
+    // it heard, with what it touches then taken silently too.
+    SceneObject* quiet = Box("quiet", {10, 0, 0}, {4, 4, 4}, true);
+    StepPhysics(2);
+    Watch(quiet);
+    StepPhysics(2);
+    EXPECT_TRUE(lines.empty());
+    ball->GetTransform().SetPosition({20, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " leave ball"});
+}
+
+TEST_F(PhysicsComponents, AColliderMadeATriggerAndHeardAtOnceTakesTheSetAtItsPlace) {
+    physics().SetGravity({0, 0, 0});
+    Ball("decoy", {0, 0, 0});  // where a pose relative to the body would put it
+    Ball("neighbour", {10.5f, 0, 0});
+    SceneObject* walker = Ball("walker", {10, 0, 0});
+    SceneObject* child = Create("sensor", walker);
+    auto* sensor = child->AddComponent<SphereCollider>();  // a solid of the walker at first
+    sensor->SetRadius(0.2f);
+    StepPhysics();
+    sensor->SetRadius(1.0f);
+    sensor->SetIsTrigger(true);
+    std::vector<std::string> heard;
+    sensor->TriggerEntered().Connect([&](Collider& other) { heard.push_back("enter " + other.Object().Name()); });
+    sensor->TriggerLeft().Connect([&](Collider& other) { heard.push_back("leave " + other.Object().Name()); });
+    StepPhysics(3);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(PhysicsComponents, TriggerPairsAreFilteredByLayerBeforeAnyTest) {
+    physics().SetGravity({0, 0, 0});
+    physics().IgnoreLayerCollision(3, 4);
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    zone->SetLayer(3);
+    Watch(zone);
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    ball->SetLayer(4);
+    SceneObject* sensor = Create("sensor", ball);
+    sensor->SetLayer(4);
+    auto* t = sensor->AddComponent<SphereCollider>();
+    t->SetIsTrigger(true);
+    Watch(sensor);
+    StepPhysics(3);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(physics().GetCounters().triggerPairTests, 0u);
+}
+
+TEST_F(PhysicsComponents, AFlushBringsInOnlyWhatMovedSinceTheLastOne) {
+    Ground();
+    std::vector<SceneObject*> crates;
+    for (int i = 0; i < 50; ++i) crates.push_back(Box("crate", {static_cast<float>(i) * 2.0f, 3, 0}, {1, 1, 1}));
+    for (int i = 0; i < 50; ++i) Ball("ball", {static_cast<float>(i) * 2.0f, 0.5f, 5});
+    Simulate(3.0f);  // the balls fall asleep
+    auto before = physics().GetCounters();
+    for (int i = 0; i < 3; ++i) physics().Raycast({0, 10, 0}, {0, -1, 0});
+    auto after = physics().GetCounters();
+    EXPECT_EQ(after.collidersPosed, before.collidersPosed);
+    EXPECT_EQ(after.bodiesFlushed, before.bodiesFlushed);
+    crates[7]->GetTransform().SetPosition({14, 4, 0});
+    auto hit = physics().Raycast({14, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(&hit->collider->Object(), crates[7]);
+    EXPECT_NEAR(hit->point.y, 4.5f, 1e-4f);
+    EXPECT_EQ(physics().GetCounters().collidersPosed, after.collidersPosed + 1);
 }
 
 TEST_F(PhysicsComponents, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters) {
@@ -544,7 +707,7 @@ TEST_F(PhysicsComponents, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
         h = Fnv(h, &p, sizeof p);
         h = Fnv(h, &q, sizeof q);
     }
-    EXPECT_EQ(h, 9795539975394626120ull) << h;
+    EXPECT_EQ(h, 8599377542131168935ull) << h;
 }
 
 }  // namespace

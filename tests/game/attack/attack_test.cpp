@@ -11,12 +11,15 @@
 #include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/effects.h"
 #include "engine/render/renderer.h"
 #include "game/attack/projectile.h"
 #include "game/attack/projectile_shooter.h"
+#include "game/config/constants.h"
+#include "game/soldiers/soldier_layers.h"
 #include "tests/game/soldiers/battlefield.h"
 #include "toolbox/identifiers/id.h"
 
@@ -291,6 +294,25 @@ TEST_F(Attacks, BallisticShotHitsATargetAtDistance) {
     ASSERT_TRUE(StepUntil([&] { return Health(*foe) < 12.0f; }, 300));
     EXPECT_EQ(Health(*foe), 7.0f);
     EXPECT_NEAR(gunner->GetTransform().Position().z, 0.0f, 0.05f);  // it shot from where it stood
+}
+
+TEST_F(Attacks, TheShippedSoldiersRangeSpheresMeetOnlyTheFinders) {
+    for (const char* name : {"SoldierMelee", "SoldierArcher", "SoldierBomber"}) {
+        SCOPED_TRACE(name);
+        const eng::Template* authored = eng::assets::LoadTemplate(name);
+        ASSERT_NE(authored, nullptr);
+        eng::SceneObject* copy = eng::Instantiate(world(), *authored, {0, 0, 0}, eng::kIdentityRotation);
+        ASSERT_NE(copy, nullptr);
+        Soldier* soldier = copy->GetComponent<Soldier>();
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_NE(soldier->attackCollider.Get(), nullptr);
+        EXPECT_EQ(soldier->attackCollider->Object().Layer(), kAttackRangeLayer);
+        EXPECT_TRUE(soldier->attackCollider->IsTrigger());
+        world().Destroy(copy);
+    }
+    auto& physics = eng::physics::PhysicsWorld::Of(world());
+    for (int layer = 0; layer < 32; ++layer)
+        EXPECT_EQ(physics.GetIgnoreLayerCollision(kAttackRangeLayer, layer), layer != Layers::SoldierFinder) << layer;
 }
 
 TEST_F(Attacks, AuthoredSoldiersFightToTheEnd) {

@@ -211,7 +211,7 @@ TEST_F(SoldierCreatorTest, ASoldierPlacedWhileTheBattleRunsJoinsItAsIfPlacedBefo
     EXPECT_EQ(phases->CurrentPhase(), Phase::AttackEnded);
 
     // After the end the tap still places, but nothing joins a battle that is over.
-    tap(-5, 5);
+    tap(-5, 3);  // inside the player's ground, not on its edge
     EXPECT_EQ(Placed().size(), 4u);
     EXPECT_EQ(arena->playerSoldiers.Count(), 0);
     EXPECT_EQ(game->CurrentState(), toolbox::GameState::Fail);

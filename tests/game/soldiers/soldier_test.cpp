@@ -222,6 +222,36 @@ TEST_F(SoldierUnit, VictoryStandsTheLivingUprightAndLeavesTheDead) {
     EXPECT_FALSE(Has(ParameterLog(*dead), "victory=set"));
 }
 
+TEST_F(SoldierUnit, AVictorThatFacedATargetAtAnotherHeightStaysUpright) {
+    // Dynamic bodies, as the shipped soldiers have: the facing of the frame
+    // of the victory must not come back at the next physics step.
+    Soldier* alive = Spawn({.name = "Alive", .position = {0, 0, 0}, .moveSpeed = 0.0f});
+    Soldier* high = Spawn({.name = "High", .enemy = true, .position = {1, 3, 4}, .maxHealth = 1.0f, .moveSpeed = 0.0f});
+    high->_rigidbody->SetIsKinematic(true);
+    Step();
+    StartBattle();
+    Step(3);
+    ASSERT_LT(eng::ToEuler(alive->GetTransform().Rotation()).x, -20.0f);  // looking up at it
+    const float heading = eng::YawDegrees(alive->GetTransform().Rotation());
+    // The arena ends the battle inside the last enemy's death.
+    high->TakeDamage(1.0f);
+    SetPhase(Phase::AttackEnded);
+    Step();
+    ASSERT_TRUE(Has(ParameterLog(*alive), "victory=set"));
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        const glm::vec3 euler = eng::ToEuler(alive->GetTransform().Rotation());
+        EXPECT_NEAR(euler.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(euler.z, 0.0f, 1e-3f);
+        EXPECT_NEAR(euler.y, heading, 1e-3f);
+        Step();
+    }
+    // The body took the upright stand at its steps and keeps it.
+    const glm::vec3 body = eng::ToEuler(alive->_rigidbody->Rotation());
+    EXPECT_NEAR(body.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(body.z, 0.0f, 1e-3f);
+}
+
 TEST_F(SoldierUnit, HitFlashHoldsFromTheFirstHitForItsDuration) {
     Soldier* s = Spawn({.enemy = true, .position = {10, 0, 0}});
     Step();

@@ -225,5 +225,33 @@ TEST_F(Targeting, FacesTheAttackTargetFirstAndKeepsItsRotationWithoutTargets) {
     EXPECT_EQ(lonely->GetTransform().Rotation(), turned);
 }
 
+TEST_F(Targeting, FacingTurnsTheTransformInAFrameWithoutAPhysicsStep) {
+    // A dynamic body, as the shipped soldiers have; the target stands higher.
+    Soldier* me = Spawn({.position = {0, 0, 0}, .moveSpeed = 0.0f});
+    Soldier* high = Spawn({.name = "High", .enemy = true, .position = {0, 3, 4}, .moveSpeed = 0.0f});
+    high->_rigidbody->SetIsKinematic(true);
+    Step(2);
+    StartBattle();
+    Step(2);
+    ASSERT_EQ(me->MoveTarget.Value().Get(), high);
+    for (glm::vec3 to : {glm::vec3(4, 3, 0), glm::vec3(-3, 1, -3)}) {
+        high->GetTransform().SetPosition(to);
+        // A frame too short for a fixed step.
+        int tries = 0;
+        do Step(1, 0.001f);
+        while (world().GetTime().StepsThisFrame() != 0 && ++tries < 3);
+        ASSERT_EQ(world().GetTime().StepsThisFrame(), 0);
+        const glm::vec3 own = me->GetTransform().Position();
+        const glm::vec3 wanted = glm::normalize(high->GetTransform().Position() - own);
+        EXPECT_NEAR(glm::distance(me->GetTransform().Forward(), wanted), 0.0f, 1e-4f);
+        // The next step keeps the turn and the body takes it too.
+        Step(1, 0.02f);
+        ASSERT_GE(world().GetTime().StepsThisFrame(), 1);
+        const glm::vec3 now = glm::normalize(high->GetTransform().Position() - me->GetTransform().Position());
+        EXPECT_NEAR(glm::distance(me->GetTransform().Forward(), now), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::distance(me->_rigidbody->Rotation() * eng::kForward, now), 0.0f, 1e-2f);
+    }
+}
+
 }  // namespace
 }  // namespace game::test

@@ -1,0 +1,518 @@
+// deps: game_classes game_config game_items game_phases engine_assets engine_save engine_ui engine_input engine_physics engine_core engine_log toolbox_config toolbox_events toolbox_state nlohmann_json::nlohmann_json fmt::fmt
+// The whole game at scale, headless on the simulated clock: the first level's
+// scene with its items multiplied (collect) or with N soldiers a side (battle),
+// each loaded through the game's own level load. Prints one table: load and
+// unload, collect frames, the FIGHT! frame and the one after it, battle frames,
+// leaving the scene after the battle, in ms and in µs per item or soldier.
+//
+//   bench_game_scale [--soldiers 50,250,1000] [--items 2000,10000]
+//                    [--battle-frames 600] [--collect-frames 300] [--reps 1] [--cpu 1]
+//
+// The scaled scene is written into a private copy of the asset root (links to
+// the real folders, its own scenes folder), so the load is the game's real
+// file load. Items sit on a jittered 1.5 m grid around the hole's start (kept
+// 5 m clear), the plate grown to hold them; soldiers on a 1.5 m grid per side,
+// 8 m between the sides, the grounds and the arena grown to hold them.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <time.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/scene_loader.h"
+#include "engine/core/app_context.h"
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/input/screen.h"
+#include "engine/log/log.h"
+#include "engine/physics/detail/bullet_world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/save/memory_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/joystick.h"
+#include "game/app/game_classes.h"
+#include "game/config/save_store.h"
+#include "game/items/item_events.h"
+#include "game/phases/game_phase_manager.h"
+#include "game/soldiers/soldier.h"
+#include "toolbox/config/service_locator.h"
+#include "toolbox/events/event_bus.h"
+#include "toolbox/state/game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+// Wall time by default; with --cpu, the thread's own processor time, which a
+// machine busy with other work disturbs less.
+bool g_cpuTime = false;
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        if (!g_cpuTime) return time_point(std::chrono::steady_clock::now().time_since_epoch());
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+    }
+};
+using toolbox::ServiceLocator;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kSpacing = 1.5f;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// With BENCH_PERF_CONTROL naming perf's control fifo (perf record --control
+// fifo:...), the profiler records only the part named by BENCH_PERF_PART
+// ("fight", "battle", "collect", "load", "leave").
+void Profile(const char* part, bool on) {
+    const char* fifo = std::getenv("BENCH_PERF_CONTROL");
+    const char* wanted = std::getenv("BENCH_PERF_PART");
+    if (!fifo || !wanted || std::string(wanted) != part) return;
+    std::ofstream(fifo) << (on ? "enable\n" : "disable\n");
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return std::nan("");
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// --- the scaled scene ------------------------------------------------------------
+
+json* FindByName(json& objects, const std::string& name) {
+    for (json& o : objects) {
+        if (o.value("name", "") == name) return &o;
+        if (o.contains("children"))
+            if (json* found = FindByName(o["children"], name)) return found;
+    }
+    return nullptr;
+}
+
+// A copy of a tree with its ids (and the references to them) made unique.
+json Renamed(const json& tree, const std::string& prefix) {
+    std::set<std::string> ids;
+    std::function<void(const json&)> collect = [&](const json& o) {
+        if (o.contains("id")) ids.insert(o["id"].get<std::string>());
+        for (const json& c : o.value("components", json::array()))
+            if (c.contains("id")) ids.insert(c["id"].get<std::string>());
+        for (const json& ch : o.value("children", json::array())) collect(ch);
+    };
+    collect(tree);
+    std::function<json(const json&, const std::string&)> rename = [&](const json& v, const std::string& key) -> json {
+        if (v.is_object()) {
+            json out = json::object();
+            for (auto it = v.begin(); it != v.end(); ++it)
+                out[it.key()] = it.key() == "id" ? json(prefix + it.value().get<std::string>()) : rename(it.value(), it.key());
+            return out;
+        }
+        if (v.is_array()) {
+            json out = json::array();
+            for (const json& e : v) out.push_back(rename(e, ""));
+            return out;
+        }
+        if (v.is_string() && key != "name" && key != "class" && key != "tag" && ids.count(v.get<std::string>()))
+            return prefix + v.get<std::string>();
+        return v;
+    };
+    return rename(tree, "");
+}
+
+json ReadJson(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return json::parse(in);
+}
+
+// The level with n items on a jittered grid, kinds in the generator's order.
+json ScaleItems(json level, int n, std::mt19937& rnd) {
+    json& objects = level["objects"];
+    json* props = FindByName(objects, "Props");
+    json* ground = FindByName(objects, "Ground");
+    if (!props || !ground || (*props)["children"].size() < 3) throw std::runtime_error("Level01 has no props or ground");
+    const std::vector<json> kinds((*props)["children"].begin(), (*props)["children"].begin() + 3);
+    const float clear = 5.0f;
+    const int side = static_cast<int>(std::ceil(std::sqrt(n + 3.2 * clear * clear / (kSpacing * kSpacing)))) + 1;
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    std::uniform_int_distribution<int> yaw(0, 359);
+    json items = json::array();
+    for (int gz = 0; gz < side && static_cast<int>(items.size()) < n; ++gz)
+        for (int gx = 0; gx < side && static_cast<int>(items.size()) < n; ++gx) {
+            const float x = (static_cast<float>(gx) - 0.5f * static_cast<float>(side - 1)) * kSpacing + jitter(rnd);
+            const float z = (static_cast<float>(gz) - 0.5f * static_cast<float>(side - 1)) * kSpacing + jitter(rnd);
+            if (x * x + z * z < clear * clear) continue;
+            const size_t i = items.size();
+            json item = Renamed(kinds[i % 3], fmt::format("s{}_", i));
+            item["name"] = fmt::format("Item{:05d}", i);
+            item["position"] = {x, item["position"][1].get<float>(), z};
+            item["rotation"] = {0, yaw(rnd), 0};
+            items.push_back(std::move(item));
+        }
+    (*props)["children"] = std::move(items);
+    for (json& c : (*ground)["components"])
+        if (c["class"] == "GroundPlateMesh") c["size"] = std::max(30.0f, static_cast<float>(side) * kSpacing + 6.0f);
+    return level;
+}
+
+// The level with n soldiers a side on grids facing each other.
+json ScaleBattle(json level, int n, const fs::path& templates) {
+    json& objects = level["objects"];
+    json* attack = FindByName(objects, "AttackPhase");
+    json* enemies = FindByName(objects, "Enemies");
+    json* arena = FindByName(objects, "Arena");
+    json* playerGround = FindByName(objects, "PlayerGround");
+    json* enemyGround = FindByName(objects, "EnemyGround");
+    if (!attack || !enemies || !arena || !playerGround || !enemyGround)
+        throw std::runtime_error("Level01 has no attack phase, arena or grounds");
+    const char* order[] = {"SoldierMelee", "SoldierArcher", "SoldierMelee", "SoldierBomber", "SoldierArcher"};
+    std::vector<json> kinds;
+    for (const char* kind : order) kinds.push_back(ReadJson(templates / (std::string(kind) + ".json")));
+    const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(2.0 * n))));
+    const int rows = (n + cols - 1) / cols;
+    const float width = static_cast<float>(cols) * kSpacing, depth = static_cast<float>(rows) * kSpacing;
+    const float centre = 40.0f, gap = 8.0f;
+    auto side = [&](bool enemy) {
+        json list = json::array();
+        for (int i = 0; i < n; ++i) {
+            const int c = i % cols, r = i / cols;
+            const float x = (static_cast<float>(c) - 0.5f * static_cast<float>(cols - 1)) * kSpacing;
+            const float along = 0.5f * gap + (static_cast<float>(r) + 0.5f) * kSpacing;
+            const float z = enemy ? centre + along : centre - along;
+            json s = Renamed(kinds[static_cast<size_t>(i) % kinds.size()], fmt::format("{}{}_", enemy ? "e" : "p", i));
+            s["position"] = {x, 0.02f, z};
+            s["rotation"] = {0, enemy ? 180 : 0, 0};
+            for (json& comp : s["components"])
+                if (comp.contains("isEnemy")) comp["isEnemy"] = enemy;
+            list.push_back(std::move(s));
+        }
+        return list;
+    };
+    (*enemies)["children"] = side(true);
+    (*attack)["children"].push_back({{"id", "allies"}, {"name", "Allies"}, {"children", side(false)}});
+    const float groundZ = 0.5f * gap + 0.5f * depth;
+    (*playerGround)["position"] = {0, 0.02f, centre - groundZ};
+    (*enemyGround)["position"] = {0, 0.02f, centre + groundZ};
+    for (json* g : {playerGround, enemyGround}) (*g)["scale"] = {std::max(2.0f, (width + 4.0f) / 10.0f), 1, std::max(1.2f, (depth + 4.0f) / 10.0f)};
+    (*arena)["scale"] = {std::max(2.2f, (width + 10.0f) / 10.0f), 1, std::max(3.2f, (2.0f * depth + gap + 10.0f) / 10.0f)};
+    return level;
+}
+
+// A private asset root: the real folders linked, the scenes folder its own.
+class ScaledAssets {
+public:
+    explicit ScaledAssets(const fs::path& real) : real_(real) {
+        std::string pattern = (fs::temp_directory_path() / "holearmy-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root_ = pattern;
+        for (const auto& entry : fs::directory_iterator(real))
+            if (entry.path().filename() != "scenes") fs::create_symlink(fs::absolute(entry.path()), root_ / entry.path().filename());
+        fs::create_directory(root_ / "scenes");
+        for (const auto& entry : fs::directory_iterator(real / "scenes"))
+            fs::create_symlink(fs::absolute(entry.path()), root_ / "scenes" / entry.path().filename());
+    }
+    ~ScaledAssets() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    void WriteLevel01(const json& level) {
+        const fs::path path = root_ / "scenes" / "Level01.json";
+        fs::remove(path);
+        std::ofstream(path) << level.dump();
+    }
+    const fs::path& Root() const { return root_; }
+
+private:
+    fs::path real_, root_;
+};
+
+// --- the game ----------------------------------------------------------------------
+
+struct LoadTimes {
+    double load = 0, unload = 0;
+};
+
+class Game {
+public:
+    explicit Game(const fs::path& assets) {
+        eng::AppContext::ResetForTests();
+        eng::AppContext& app = eng::AppContext::Get();
+        app.SetAssetsRoot(assets.string());
+        game::RegisterGameClasses(app);
+        game::UseSaveStore(&store_);
+        world_ = std::make_unique<eng::World>();
+        world_->GetModule<eng::Screen>().SetSize(720, 1280);
+        if (!eng::assets::SetUpScenes(*world_)) throw std::runtime_error("no build list");
+        ServiceLocator::AttachStartupHooks(*world_);
+        world_->AddStartupHook(eng::StartupStage::BeforeFirstScene, [this] {
+            subs_.push_back(ServiceLocator::GetService<toolbox::EventBus>()
+                                ->AsObservable<game::ItemSwallowedEvent>()
+                                .Subscribe([this](const game::ItemSwallowedEvent&) { ++swallowed; }));
+            subs_.push_back(ServiceLocator::GetService<game::GamePhaseManager>()->ObservePhase().Subscribe(
+                [this](const game::Phase& p) { attackEnded += p == game::Phase::AttackEnded; }));
+        });
+        subs_.push_back(world_->Scenes().SceneReplaced().Connect([this](eng::Scene&) { replacedAt_ = Clock::now(); }));
+        subs_.push_back(world_->Scenes().SceneLoaded().Connect([this](eng::Scene&) { loadedAt_ = Clock::now(); }));
+    }
+    ~Game() {
+        for (auto& s : subs_) s->Dispose();
+        world_.reset();
+        game::UseSaveStore(nullptr);
+        eng::AppContext::ResetForTests();
+    }
+    eng::World& World() { return *world_; }
+    toolbox::Game& State() { return *ServiceLocator::GetService<toolbox::Game>(); }
+    game::GamePhaseManager& Phases() { return *ServiceLocator::GetService<game::GamePhaseManager>(); }
+
+    double Frame() {
+        const auto t0 = Clock::now();
+        world_->Frame(kDt);
+        return Ms(Clock::now() - t0);
+    }
+    // The same, under names a profiler can be told to look at alone
+    // (valgrind --tool=callgrind --toggle-collect='*BattleFrame*').
+    [[gnu::noinline]] double BattleFrame() { return Frame(); }
+    // The FIGHT! click's own work and the frame after it.
+    [[gnu::noinline]] double FightFrame() {
+        const auto t0 = Clock::now();
+        Phases().SetPhase(game::Phase::Attack);
+        return Ms(Clock::now() - t0) + Frame();
+    }
+    // The frame in which every soldier chooses its targets and scans its range.
+    [[gnu::noinline]] double FightNextFrame() { return Frame(); }
+    [[gnu::noinline]] LoadTimes LeaveScene() { return Reload(); }
+    [[gnu::noinline]] double CollectFrame() { return Frame(); }
+    bool StepUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frame();
+        return done();
+    }
+    void BootToMenu() {
+        if (!world_->Boot()) throw std::runtime_error("boot failed");
+        if (!StepUntil([this] { return State().CurrentState() == toolbox::GameState::MainMenu; }, 600))
+            throw std::runtime_error("no main menu after boot");
+    }
+    // The game's own level load: the scene is left and loaded again. The
+    // frame that completes it is split at the scene's replacement.
+    LoadTimes Reload() {
+        State().LoadLevel();
+        LoadTimes t;
+        for (int i = 0; i < 600 && State().CurrentState() != toolbox::GameState::MainMenu; ++i) {
+            replacedAt_.reset();
+            const auto t0 = Clock::now();
+            world_->Frame(kDt);
+            const auto t1 = Clock::now();
+            if (replacedAt_ && loadedAt_) {
+                t.load = Ms(*loadedAt_ - *replacedAt_);
+                t.unload = Ms(t1 - t0) - t.load;
+            }
+        }
+        return t;
+    }
+    // From the menu into the collect phase, as the player's tap does.
+    void TapToPlay() {
+        Frame();  // the menu's objects start
+        if (!Click("TapToPlay") || Phases().CurrentPhase() != game::Phase::Collect)
+            throw std::runtime_error("the tap to play did not start the collect phase");
+        Frame();
+    }
+    bool Click(const std::string& name) {
+        eng::SceneObject* o = world_->FindObjectByName(name);
+        eng::ui::Button* b = o ? o->GetComponent<eng::ui::Button>() : nullptr;
+        return b && b->Click();
+    }
+    void Steer(float x, float y) {
+        for (eng::ui::Joystick* stick : world_->FindAll<eng::ui::Joystick>()) stick->SetAxesForTests(x, y);
+    }
+
+    int swallowed = 0;
+    int attackEnded = 0;
+
+private:
+    eng::save::MemorySaveStore store_;
+    std::unique_ptr<eng::World> world_;
+    std::vector<eng::DisposablePtr> subs_;
+    std::optional<Clock::time_point> replacedAt_, loadedAt_;
+};
+
+struct Row {
+    std::string work;
+    int n = 0;
+    double per = 0;  // items or soldiers the per-unit figures divide by
+    LoadTimes load;
+    double frame = 0;
+    double fight = 0, firstAttack = 0, leave = 0;
+    std::string note;
+};
+
+Row Collect(const fs::path& real, int n, int frames, std::mt19937& rnd) {
+    ScaledAssets assets(real);
+    assets.WriteLevel01(ScaleItems(ReadJson(real / "scenes" / "Level01.json"), n, rnd));
+    Game g(assets.Root());
+    g.BootToMenu();
+    Row row;
+    row.work = "collect";
+    row.n = n;
+    row.per = n;
+    row.load = g.Reload();
+    g.TapToPlay();
+    std::vector<double> times;
+    Profile("collect", true);
+    for (int i = 0; i < frames + 30; ++i) {
+        // Round and round: the opening passes under items, pulls and swallows.
+        const float a = static_cast<float>(i) * 0.02f;
+        g.Steer(std::cos(a), std::sin(a));
+        const double ms = g.CollectFrame();
+        if (i >= 30) times.push_back(ms);
+        if (g.Phases().CurrentPhase() != game::Phase::Collect) break;
+    }
+    Profile("collect", false);
+    row.frame = Median(times);
+    const LoadTimes leave = g.Reload();
+    row.leave = leave.unload;
+    row.note = fmt::format("{} frames, {} swallowed", times.size(), g.swallowed);
+    return row;
+}
+
+Row Battle(const fs::path& real, int n, int frames) {
+    ScaledAssets assets(real);
+    assets.WriteLevel01(ScaleBattle(ReadJson(real / "scenes" / "Level01.json"), n, real / "templates"));
+    Game g(assets.Root());
+    g.BootToMenu();
+    Row row;
+    row.work = "battle";
+    row.n = n;
+    row.per = 2.0 * n;
+    Profile("load", true);
+    row.load = g.Reload();
+    Profile("load", false);
+    // Straight to the drawing phase: no collect countdown runs beside the
+    // battle (its end would reload the level, nothing having been collected).
+    g.Frame();
+    g.Phases().SetPhase(game::Phase::Drawing);
+    for (int i = 0; i < 30; ++i) g.Frame();
+    // FIGHT!: the click's own work and its frame, then the frame in which every
+    // soldier chooses its targets and scans its range.
+    Profile("fight", true);
+    row.fight = g.FightFrame();
+    row.firstAttack = g.FightNextFrame();
+    Profile("fight", false);
+    Profile("battle", true);
+    std::vector<double> times;
+    int ended = -1;
+    std::set<const void*> fell;
+    auto& physics = eng::physics::PhysicsWorld::Of(g.World());
+    const uint64_t tests0 = physics.Native().TriggerPairTests();
+    const int steps0 = physics.StepCount();
+    for (int i = 0; i < frames; ++i) {
+        times.push_back(g.BattleFrame());
+        if (i % 30 == 0 || i + 1 == frames)
+            for (game::Soldier* s : g.World().FindAll<game::Soldier>(true))
+                if (s->GetTransform().Position().y < -1.0f && !s->IsDead()) fell.insert(s);
+        if (g.Phases().CurrentPhase() == game::Phase::AttackEnded) {
+            ended = i;
+            break;
+        }
+    }
+    Profile("battle", false);
+    const double pairsPerStep = static_cast<double>(physics.Native().TriggerPairTests() - tests0) /
+                                std::max(1, physics.StepCount() - steps0);
+    row.frame = Median(times);
+    const toolbox::GameState outcome = g.State().CurrentState();
+    Profile("leave", true);
+    const LoadTimes leave = g.LeaveScene();
+    Profile("leave", false);
+    row.leave = leave.unload;
+    row.note = fmt::format("{} frames, {}, ended {}x, {} fell, {:.0f} trigger pairs tested per step", times.size(),
+                           ended < 0 ? "not over" : outcome == toolbox::GameState::Success ? "won" : "lost",
+                           g.attackEnded, fell.size(), pairsPerStep);
+    return row;
+}
+
+std::vector<int> ParseList(const std::string& s) {
+    std::vector<int> out;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t comma = s.find(',', at);
+        if (comma == std::string::npos) comma = s.size();
+        if (comma > at) out.push_back(std::stoi(s.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> soldiers{50, 250, 1000}, items{2000, 10000};
+    int battleFrames = 600, collectFrames = 300, reps = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--soldiers") soldiers = ParseList(v);
+        else if (a == "--items") items = ParseList(v);
+        else if (a == "--battle-frames") battleFrames = std::stoi(v);
+        else if (a == "--collect-frames") collectFrames = std::stoi(v);
+        else if (a == "--reps") reps = std::max(1, std::stoi(v));
+        else if (a == "--cpu") g_cpuTime = v != "0";
+        else {
+            fmt::print(stderr, "bench_game_scale: unknown argument {}\n", a);
+            return 2;
+        }
+    }
+    const char* env = std::getenv("HA_ASSETS");
+    const fs::path real = fs::absolute(env ? env : "assets");
+    if (!fs::exists(real / "scenes" / "Level01.json")) {
+        fmt::print(stderr, "bench_game_scale: no assets at {} (set HA_ASSETS)\n", real.string());
+        return 2;
+    }
+    eng::log::SetConsoleEnabled(false);
+    // Every repetition runs each size once, forwards and backwards in turn,
+    // and each figure is the median over the repetitions.
+    std::vector<std::vector<Row>> runs;
+    std::mt19937 rnd(7);
+    for (int r = 0; r < reps; ++r) {
+        std::vector<std::function<Row()>> work;
+        for (int n : soldiers) work.push_back([&, n] { return Battle(real, n, battleFrames); });
+        for (int n : items) work.push_back([&, n] { return Collect(real, n, collectFrames, rnd); });
+        std::vector<Row> rows(work.size());
+        for (size_t k = 0; k < work.size(); ++k) {
+            const size_t at = r % 2 ? work.size() - 1 - k : k;
+            rows[at] = work[at]();
+        }
+        runs.push_back(std::move(rows));
+    }
+    fmt::print("\n| work | N | load ms | unload ms | frame ms | µs per unit | FIGHT! ms | next frame ms | leave ms | notes |\n");
+    fmt::print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    for (size_t k = 0; k < runs.front().size(); ++k) {
+        auto med = [&](auto get) {
+            std::vector<double> v;
+            for (auto& rows : runs) v.push_back(get(rows[k]));
+            return Median(v);
+        };
+        const Row& first = runs.front()[k];
+        const double frame = med([](const Row& r) { return r.frame; });
+        const bool battle = first.work == "battle";
+        fmt::print("| {} | {} | {:.1f} | {:.1f} | {:.3f} | {:.2f} | {} | {} | {:.1f} | {} |\n", first.work, first.n,
+                   med([](const Row& r) { return r.load.load; }), med([](const Row& r) { return r.load.unload; }),
+                   frame, 1000.0 * frame / first.per,
+                   battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.fight; })) : "",
+                   battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.firstAttack; })) : "",
+                   med([](const Row& r) { return r.leave; }), first.note);
+    }
+    return 0;
+}
