@@ -162,8 +162,15 @@ struct PlayerBot::State {
     eng::Handle<eng::SceneObject> currentKind;
     eng::PixelRect groundRect;  // the player's ground in world x, z (as a rect)
 
-    // Soldiers already reported as fallen.
+    // Soldiers already reported as fallen, and the ones watched for a fall:
+    // searching a battle's objects for them every frame cost the world a
+    // third of its frame, so the list is found again only now and then.
     std::set<const void*> soldierReported;
+    std::vector<eng::Handle<Soldier>> watchedSoldiers;
+    long long nextSoldierSearch = 0;
+    // Found once and looked for again only when gone.
+    eng::Handle<HoleManager> holeFound;
+    eng::Handle<eng::ui::Joystick> stickFound;
 
     State(eng::World& w, BotOptions o, std::function<void(const std::string&)> s)
         : world(w), options(o), say(std::move(s)) {
@@ -335,9 +342,19 @@ struct PlayerBot::State {
         target = std::numeric_limits<std::size_t>::max();
     }
 
-    HoleManager* Hole() const {
+    HoleManager* Hole() {
+        if (HoleManager* found = holeFound.Get(); found && found->Object().ActiveInHierarchy()) return found;
         std::vector<HoleManager*> holes = world.FindAll<HoleManager>();
-        return holes.empty() ? nullptr : holes.front();
+        holeFound = holes.empty() ? nullptr : holes.front();
+        return holeFound.Get();
+    }
+
+    // The last live joystick, as a search would find it.
+    eng::ui::Joystick* Stick() {
+        if (eng::ui::Joystick* found = stickFound.Get(); found && found->Object().ActiveInHierarchy()) return found;
+        std::vector<eng::ui::Joystick*> sticks = Live<eng::ui::Joystick>(world);
+        stickFound = sticks.empty() ? nullptr : sticks.back();
+        return stickFound.Get();
     }
 
     float OpeningRadius(const HoleManager& hole) const {
@@ -347,8 +364,6 @@ struct PlayerBot::State {
     }
 
     void InCollect(Phase phase) {
-        eng::ui::Joystick* stick = nullptr;
-        for (eng::ui::Joystick* candidate : Live<eng::ui::Joystick>(world)) stick = candidate;
         if (phase != Phase::Collect && phase != Phase::None && phase != Phase::AttackEnded) {
             EndCollect();
             return;
@@ -358,6 +373,7 @@ struct PlayerBot::State {
             return;
         }
         HoleManager* hole = Hole();
+        eng::ui::Joystick* stick = Stick();
         if (!hole || !stick) {
             if (InStage() > 1.0) Problem(hole ? "no joystick in the collect phase" : "no hole in the collect phase");
             return;
@@ -410,16 +426,21 @@ struct PlayerBot::State {
         if (target < items.size() && Frame() < nextChoice) return;
         nextChoice = Frame() + 12;
         std::vector<std::size_t> candidates;
+        std::vector<glm::vec2> places;
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (usable(i)) candidates.push_back(i);
+            if (usable(i)) {
+                candidates.push_back(i);
+                places.push_back(Xz(items[i].item->GetTransform().Position()));
+            }
         float best = 0.0f;
         std::size_t chosen = std::numeric_limits<std::size_t>::max();
-        for (std::size_t i : candidates) {
-            const glm::vec2 p = Xz(items[i].item->GetTransform().Position());
+        for (std::size_t a = 0; a < candidates.size(); ++a) {
+            const std::size_t i = candidates[a];
+            const glm::vec2 p = places[a];
             float worth = static_cast<float>(items[i].exp);
-            for (std::size_t j : candidates) {
-                if (j != i && glm::distance(p, Xz(items[j].item->GetTransform().Position())) < 2.5f)
-                    worth += 0.5f * static_cast<float>(items[j].exp);
+            for (std::size_t b = 0; b < candidates.size(); ++b) {
+                if (b != a && glm::distance(p, places[b]) < 2.5f)
+                    worth += 0.5f * static_cast<float>(items[candidates[b]].exp);
             }
             const float score = worth / (glm::distance(p, Xz(hole)) + 2.0f);
             if (score > best) {
@@ -749,7 +770,14 @@ struct PlayerBot::State {
             }
         }
         if (stage == Stage::Placing || stage == Stage::Battle || stage == Stage::Result) {
-            for (Soldier* soldier : world.FindAll<Soldier>()) {
+            if (Frame() >= nextSoldierSearch) {
+                watchedSoldiers.clear();
+                for (Soldier* soldier : world.FindAll<Soldier>()) watchedSoldiers.emplace_back(soldier);
+                nextSoldierSearch = Frame() + 30;
+            }
+            for (const eng::Handle<Soldier>& watched : watchedSoldiers) {
+                Soldier* soldier = watched.Get();
+                if (!soldier || !soldier->Object().ActiveInHierarchy()) continue;
                 if (soldier->IsDead()) continue;  // the dead sink into the ground
                 if (soldier->GetTransform().Position().y >= kBelowFloor) continue;
                 if (!soldierReported.insert(soldier).second) continue;
@@ -757,6 +785,9 @@ struct PlayerBot::State {
                 Problem(fmt::format("soldier '{}' (side {}) fell below the floor at ({:.2f}, {:.2f}, {:.2f})",
                                     soldier->Object().Name(), soldier->OwnerId(), at.x, at.y, at.z));
             }
+        } else if (!watchedSoldiers.empty()) {
+            watchedSoldiers.clear();  // what a soak counts in the menus
+            nextSoldierSearch = 0;
         }
     }
 };
