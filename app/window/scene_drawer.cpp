@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <map>
 
 namespace app::window {
@@ -263,11 +264,11 @@ SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::rend
 }
 
 // Items come sorted: consecutive ones of a mesh are one instanced draw.
-void SceneDrawer::DrawBatches(std::vector<Item>& items) {
+void SceneDrawer::DrawBatches(const std::vector<Item>& items) {
     if (items.empty()) return;
     upload_.clear();
     upload_.reserve(items.size());
-    for (const Item& item : items) upload_.push_back(item.instance);
+    for (const Item& item : items) upload_.push_back(instances_[item.index]);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(upload_.size() * sizeof(Instance)), upload_.data(), GL_STREAM_DRAW);
 
@@ -350,13 +351,16 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     const auto started = std::chrono::steady_clock::now();
     ++frame_;
     stats_ = {};
-    glViewport(0, 0, width, height);
-    glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto clear = [&] {
+        glViewport(0, 0, width, height);
+        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, 1.0f);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
 
     eng::render::Camera* camera = eng::render::Camera::Main(world);
     if (!camera) {
+        clear();
         glDisable(GL_DEPTH_TEST);
         DrawSky(height);
         return;
@@ -365,6 +369,7 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     const glm::vec3 eye = camera->GetPose().position;
     const glm::vec3 forward = camera->GetPose().rotation * glm::vec3(0.0f, 0.0f, 1.0f);
 
+    instances_.clear();
     opaque_.clear();
     clear_.clear();
     rings_.clear();
@@ -402,19 +407,27 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
             c = {0.04f, 0.05f, 0.08f, 0.42f * std::clamp(c.a, 0.0f, 1.0f)};
             if (c.a < 0.004f) continue;  // faded out
         }
-        Item item{gpu, Instance{draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash || draw.shadow ? 1.0f : 0.0f},
-                  depth};
+        const Item item{gpu, std::isfinite(depth) ? depth : 0.0f, uint32_t(instances_.size())};
+        instances_.push_back({draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash || draw.shadow ? 1.0f : 0.0f});
         (c.a < 0.999f ? clear_ : opaque_).push_back(item);
     }
 
     // Our own share ends where the driver's calls begin (uploads aside). Opaque
     // things near to far within a mesh, so the depth test rejects hidden pixels
     // before shading them; see-through ones far to near.
-    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+    // (Ties keep the list's order.)
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return std::less<>()(a.mesh, b.mesh);
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
     });
-    std::stable_sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+    });
     stats_.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    // The clear is the driver's (drawing into the window's own buffer it
+    // may wait for the last frame's swap).
+    clear();
 
     glUseProgram(program_);
     glUniformMatrix4fv(viewProjLoc_, 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -67,16 +67,18 @@ private:
         glm::vec4 color;
         float unlit;
     };
+    // What is sorted: small, so that the sort moves little; the instance
+    // itself stays in `instances_` at `index`.
     struct Item {
         GpuMesh* mesh;
-        Instance instance;
-        float depth;  // for the see-through pass
+        float depth;
+        uint32_t index;
     };
 
     GpuMesh* Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh);
     void Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count);
     void Release(GpuMesh& gpu);
-    void DrawBatches(std::vector<Item>& items);
+    void DrawBatches(const std::vector<Item>& items);
     void DrawSky(int height);
     void DrawProgressRings();
 
@@ -105,6 +107,7 @@ private:
     GLint cameraLoc_ = -1;
     GLint skyLoc_ = -1;
     std::unordered_map<const eng::render::Mesh*, GpuMesh> meshes_;
+    std::vector<Instance> instances_;  // this frame's, in the list's order
     std::vector<Item> opaque_;
     std::vector<Item> clear_;
     struct Ring {

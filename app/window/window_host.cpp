@@ -257,7 +257,7 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     const auto started = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window_, context_);
     std::string error;
-    if (!target_.Resize(width_, height_, &error)) {
+    if (!DrawsDirect() && !target_.Resize(width_, height_, &error)) {
         eng::log::Error("Window: {}", error);
         return;
     }
@@ -266,7 +266,10 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
         eng::log::Error("Window: {}", error);
         return;
     }
-    (multisampled ? multisample_ : target_).Bind();
+    if (DrawsDirect())
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else
+        (multisampled ? multisample_ : target_).Bind();
     auto step = std::chrono::steady_clock::now();
     eng::render::CollectDrawList(world, drawList_);
     const eng::render::DrawList& scene = drawList_;
@@ -296,19 +299,23 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
 
 void WindowHost::Present() {
     if (options_.hidden) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.Framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!DrawsDirect()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     SDL_GL_SwapWindow(window_);
 }
 
 Pixels WindowHost::ReadPixels() const {
     Pixels out;
-    out.width = target_.Width();
-    out.height = target_.Height();
+    const bool direct = DrawsDirect();
+    out.width = direct ? width_ : target_.Width();
+    out.height = direct ? height_ : target_.Height();
     std::vector<uint8_t> raw(std::size_t(out.width) * std::size_t(out.height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.Framebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, direct ? 0 : target_.Framebuffer());
+    if (direct) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

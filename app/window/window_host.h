@@ -123,6 +123,8 @@ public:
     // waits for the GL work to finish).
     void Render(eng::World& world, float dt, FrameTiming* timing = nullptr);
     void Present();
+    // The frame last drawn (a shown single-sample window without a
+    // screenshot: before it was presented).
     Pixels ReadPixels() const;
 
     const SceneStats& Stats() const { return scene_.Stats(); }
@@ -133,6 +135,10 @@ public:
     static constexpr int kMouseFingerBase = 100;
 
 private:
+    // A shown window with one sample and no screenshot draws straight into
+    // its own back buffer: the copy from an offscreen target cost the
+    // software renderer about a millisecond a frame, and nothing reads it.
+    bool DrawsDirect() const { return !options_.hidden && options_.samples <= 1 && options_.screenshot.empty(); }
     glm::vec2 ToScreen(float windowX, float windowY) const;
     int FingerIdFor(int64_t touchFinger, bool create);
 

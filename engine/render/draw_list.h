@@ -105,6 +105,19 @@ private:
     static const MeshFilter* Filter(RendererEntry& entry, Renderer& renderer);
     static Renderer* Target(RendererEntry& entry) { return entry.renderer.Get(); }
     static ParticleEffect* Target(Handle<ParticleEffect>& entry) { return entry.Get(); }
+    // Touches only the addresses (no read through them), so a destroyed
+    // target is never looked at.
+    static void Prefetch(const RendererEntry& entry) {
+        __builtin_prefetch(entry.renderer.Token().get());
+        __builtin_prefetch(entry.renderer.Raw());
+        __builtin_prefetch(entry.filter.Token().get());
+        __builtin_prefetch(entry.filter.Raw());
+    }
+    static void Prefetch(const Handle<ParticleEffect>& entry) {
+        __builtin_prefetch(entry.Token().get());
+        __builtin_prefetch(entry.Raw());
+    }
+    static constexpr std::size_t kAhead = 8;
 
     template <typename Entry>
     struct List {
@@ -116,6 +129,9 @@ private:
         std::vector<Entry>& list = held.list;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
+            // A battle's renderers lie all over the heap: ask for the ones a
+            // few steps on while this one is read.
+            if (i + kAhead < list.size()) Prefetch(list[i + kAhead]);
             auto* t = Target(list[i]);
             if (!t) continue;
             if (kept != i) list[kept] = std::move(list[i]);
