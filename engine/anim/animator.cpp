@@ -228,9 +228,10 @@ void Animator::ApplyPose(float dt) {
         }
         // Untouched parts keep their transform's version, so nothing downstream sees a move.
         if (!moved) continue;
-        object->GetTransform().SetLocalPose(part.restPosition + part.offset[0],
-                                            part.restRotation * FromEuler(part.offset[1]),
-                                            part.restScale * part.offset[2]);
+        Transform& t = object->GetTransform();
+        t.SetLocalPosition(part.restPosition + part.offset[0]);
+        t.SetLocalRotation(part.restRotation * FromEuler(part.offset[1]));
+        t.SetLocalScale(part.restScale * part.offset[2]);
     }
 }
 

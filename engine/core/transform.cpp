@@ -81,18 +81,6 @@ void Transform::SetLocalScale(glm::vec3 s) {
     localScale_ = s;
     Changed(kScale);
 }
-void Transform::SetLocalPose(glm::vec3 p, glm::quat q, glm::vec3 s) {
-    q = glm::normalize(q);
-    uint8_t parts = 0;
-    if (p != localPosition_) parts |= kPosition;
-    if (q != localRotation_) parts |= kRotation;
-    if (s != localScale_) parts |= kScale;
-    if (!parts) return;
-    localPosition_ = p;
-    localRotation_ = q;
-    localScale_ = s;
-    Changed(parts);
-}
 
 glm::vec3 Transform::Position() const {
     Refresh();

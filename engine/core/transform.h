@@ -48,9 +48,6 @@ public:
     void SetLocalRotation(glm::quat q);
     void SetLocalScale(glm::vec3 s);
     void SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
-    // All three at once, as one change of the parts that differ (none: no
-    // change at all), so a posed part is not marked and told three times.
-    void SetLocalPose(glm::vec3 p, glm::quat q, glm::vec3 s);
 
     // World pose.
     glm::vec3 Position() const;
