@@ -72,6 +72,12 @@ constexpr float kPoorSteerSeconds = 2.5f;
 // both ways, and what the run keeps for good (caches, services) is in: each
 // level's first menu from then on is its reference.
 constexpr int kWarmUp = 2;
+// A long run warms up over a whole round of the levels, each lost and won:
+// lists that keep their capacity (the draw registry, subscriber lists, the
+// popups' deque) and materials first used in a later level reach their
+// high-water mark there, a few KB that then never grow again.
+constexpr int kLongWarmUp = 6;
+constexpr int kLongRun = 12;
 // The short run (CI's): Level02's menu is seen again after a loss.
 constexpr int kShortRun = 3;
 
@@ -212,6 +218,7 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     const char* levelsSetting = std::getenv("HA_SOAK_LEVELS");
     const int levels = levelsSetting ? std::max(1, std::atoi(levelsSetting)) : kShortRun;
     const bool report = std::getenv("HA_SOAK_REPORT") != nullptr;
+    const int warmUp = levels >= kLongRun ? kLongWarmUp : kWarmUp;
 
     // Errors and warnings are kept; the info lines a level writes would grow the heap.
     std::vector<std::string> problems;
@@ -261,7 +268,7 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
         peakResident = std::max(peakResident, resident);
         const std::string recorders = report ? RecorderSizes() : std::string();
         const std::size_t heapNow = HeapWithoutRecorders();
-        if (played >= kWarmUp) {
+        if (played >= warmUp) {
             if (auto it = heapOf.find(scene); it == heapOf.end()) {
                 heapOf.emplace(scene, heapNow);
             } else {

@@ -13,12 +13,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace assets_test {
 namespace {
@@ -187,13 +188,20 @@ TEST_F(AssetLimits, AFailedLoadOfAssetsHoldingEachOtherLeavesNoneAlive) {
     EXPECT_EQ(Linked::Alive(), 2);
 }
 
-// Median seconds of `runs` calls.
+// This thread's CPU time: other work on a loaded machine does not count.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Median CPU seconds of `runs` calls.
 double MedianSeconds(int runs, const std::function<void()>& fn) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         fn();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(CpuSeconds() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -228,10 +236,10 @@ TEST_F(AssetLimits, LongArraysParseAndManyRootsGoInLinearTime) {
             ADD_FAILURE() << "the roots did not load";
             return 0.0;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = CpuSeconds();
         for (SceneObject* root : scene->RootObjects()) world.Destroy(root);
         world.Frame(0.0f);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return CpuSeconds() - start;
     };
     auto medianTeardown = [&](const std::string& text) {
         std::vector<double> times;
