@@ -12,22 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/scene_loader.h"
-#include "engine/core/app_context.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/input/screen.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
-#include "engine/random/random.h"
 #include "engine/render/camera.h"
-#include "engine/save/save_file.h"
-#include "engine/task/task.h"
 #include "engine/ui/button.h"
 #include "engine/ui/joystick.h"
-#include "game/app/game_classes.h"
 #include "game/config/constants.h"
-#include "game/config/save_store.h"
 #include "game/items/collectable_item.h"
 #include "game/items/item_events.h"
 #include "game/levels/vorla_scene_based_game_levels.h"
@@ -37,7 +29,7 @@
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/game_session.h"
 
 namespace {
 
@@ -49,26 +41,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class LevelRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        temp = std::make_unique<eng::test::TempDir>("holearmy-e2e-level-road");
-        dir = temp->Path();
-        eng::AppContext::ResetForTests();
-        eng::SharedRandom().SetSeed(11);
-        eng::save::SetSavePath(dir / "save.db");
-        eng::AppContext& context = eng::AppContext::Get();
-        game::RegisterGameClasses(context);
-        game::UseSaveStore(&context.Singleton<eng::save::SaveFile>().Store());
-        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                failures.push_back(ex.what());
-            }
-        });
-        world = std::make_unique<eng::World>();
-        world->SetRethrowExceptions(true);
-        world->GetModule<eng::Screen>().SetSize(720, 1280);
-        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
-        ServiceLocator::AttachStartupHooks(*world);
+        world = session.MakeWorld();
+        ASSERT_TRUE(world);
         world->AddStartupHook(eng::StartupStage::BeforeFirstScene, [this] {
             subscriptions.push_back(ServiceLocator::GetService<toolbox::Game>()->ObserveState().Subscribe(
                 [this](const GameState& s) { states.push_back(s); }));
@@ -82,11 +56,6 @@ protected:
     void TearDown() override {
         for (auto& s : subscriptions) s->Dispose();
         world.reset();
-        game::UseSaveStore(nullptr);
-        eng::AppContext::ResetForTests();
-        eng::save::SetSavePath({});
-        eng::task::SetUnobservedFailureHandler(previous);
-        temp.reset();
     }
 
     void Step(int frames = 1) {
@@ -142,11 +111,8 @@ protected:
         return out;
     }
 
-    std::unique_ptr<eng::test::TempDir> temp;
-    fs::path dir;
+    game::test::GameSession session{11, "holearmy-e2e-level-road"};
     std::unique_ptr<eng::World> world;
-    eng::task::FailureHandler previous;
-    std::vector<std::string> failures;
     std::vector<eng::DisposablePtr> subscriptions;
     std::vector<GameState> states;
     std::vector<game::Phase> phases;
@@ -223,13 +189,13 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
     EXPECT_EQ(world->Scenes().ActiveSceneName(), won ? "Level02" : "Level01");
     // What the load saved is in the file a next run starts from.
-    eng::save::ISaveStore& saved = eng::AppContext::Get().Singleton<eng::save::SaveFile>().Store();
-    EXPECT_TRUE(fs::exists(dir / "save.db"));
+    eng::save::ISaveStore& saved = session.Store();
+    EXPECT_TRUE(fs::exists(session.SavePath()));
     EXPECT_EQ(saved.LoadInt("LevelIndex", 0), won ? 2 : 1);
     EXPECT_EQ(saved.LoadInt("Money", -1), Money());
     EXPECT_EQ(capture.Count(eng::log::Level::Error), 0);
     EXPECT_EQ(capture.Count(eng::log::Level::Warning), 0);
-    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(session.Failures(), std::vector<std::string>{});
 }
 
 }  // namespace
