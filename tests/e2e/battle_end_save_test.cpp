@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -36,12 +35,12 @@
 #include "game/items/collectable_item.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
+#include "tests/support/temp_dir.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/state/game.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using game::Phase;
 using toolbox::GameState;
 using toolbox::ServiceLocator;
@@ -284,15 +283,9 @@ std::vector<TraceLine> ParseTrace(const std::string& out) {
 
 class BattleEndSaveE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "holearmy-battle-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
     void TearDown() override {
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
-        fs::remove_all(dir);
     }
 
     // Runs the game with the bot and checks every battle's end in its trace.
@@ -352,7 +345,7 @@ protected:
         EXPECT_EQ(problems, std::vector<std::string>{});
     }
 
-    fs::path dir;
+    eng::test::TempDir dir{"holearmy-battle-save"};
 };
 
 // The last soldier is placed a second into the fight: it must join it.
