@@ -7,28 +7,22 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
-#include "engine/ui/button.h"
-#include "engine/ui/joystick.h"
-#include "game/config/constants.h"
-#include "game/items/collectable_item.h"
 #include "game/items/item_events.h"
 #include "game/levels/vorla_scene_based_game_levels.h"
 #include "game/phases/game_phase_manager.h"
-#include "game/soldiers/soldier.h"
 #include "game/upgrades/player_money.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
+#include "tests/e2e/play_support.h"
 #include "tests/support/game_session.h"
 
 namespace {
@@ -81,35 +75,7 @@ protected:
         touch.InjectUp(0, at.x, at.y);
         Step();
     }
-    bool Click(const std::string& name) {
-        eng::SceneObject* object = world->FindObjectByName(name);
-        eng::ui::Button* button = object ? object->GetComponent<eng::ui::Button>() : nullptr;
-        return button && button->Click();
-    }
-    // Full tilt toward the nearest item left on the plate.
-    void SteerToNearestItem() {
-        eng::SceneObject* hole = world->FindObjectByName("Hole");
-        if (!hole) return;
-        const glm::vec3 from = hole->GetTransform().Position();
-        glm::vec2 best{0.0f};
-        float bestDistance = std::numeric_limits<float>::max();
-        for (game::CollectableItem* item : world->FindAll<game::CollectableItem>()) {
-            const glm::vec3 at = item->Object().GetTransform().Position();
-            const glm::vec2 to{at.x - from.x, at.z - from.z};
-            const float distance = glm::length(to);
-            if (at.y > -0.5f && distance > 1e-3f && distance < bestDistance) {
-                bestDistance = distance;
-                best = to / distance;
-            }
-        }
-        for (eng::ui::Joystick* stick : world->FindAll<eng::ui::Joystick>()) stick->SetAxesForTests(best.x, best.y);
-    }
-    std::vector<game::Soldier*> PlayerSoldiers() {
-        std::vector<game::Soldier*> out;
-        for (game::Soldier* soldier : world->FindAll<game::Soldier>())
-            if (soldier->OwnerId() == game::OwnerIds::PlayerId) out.push_back(soldier);
-        return out;
-    }
+    bool Click(const std::string& name) { return game::test::Click(*world, name); }
 
     game::test::GameSession session{11, "holearmy-e2e-level-road"};
     std::unique_ptr<eng::World> world;
@@ -131,7 +97,8 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     ASSERT_EQ(State(), GameState::InGame);
     ASSERT_EQ(Phase(), game::Phase::Collect);
 
-    ASSERT_TRUE(StepUntil([&] { return Phase() != game::Phase::Collect; }, 60 * 60, [&] { SteerToNearestItem(); }));
+    ASSERT_TRUE(StepUntil([&] { return Phase() != game::Phase::Collect; }, 60 * 60,
+                          [&] { game::test::SteerToNearestItem(*world); }));
     EXPECT_GE(swallowed, 1);
     ASSERT_TRUE(StepUntil([&] { return Phase() == game::Phase::Drawing; }, 600)) << static_cast<int>(Phase());
     Step(90);  // the screen slides in and the camera blends to the arena
@@ -139,15 +106,7 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     // Every kind collected has its button; each is picked and its soldiers tapped onto the ground.
     eng::render::Camera* camera = eng::render::Camera::Main(*world);
     ASSERT_NE(camera, nullptr);
-    // Spots of the player's ground that show clear of the drawing screen's buttons, from
-    // the front row back, so that no tap's ray passes over a soldier already standing.
-    std::vector<glm::vec2> spots;
-    for (float z = 37.0f; z >= 25.0f; z -= 1.0f)
-        for (float x = -11.0f; x <= 11.0f; x += 1.0f) {
-            const glm::vec3 screen = camera->WorldToScreenPoint({x, 0.02f, z});
-            if (screen.z > 0.0f && screen.x > 30.0f && screen.x < 690.0f && screen.y > 360.0f && screen.y < 1160.0f)
-                spots.emplace_back(screen.x, screen.y);
-        }
+    const std::vector<glm::vec2> spots = game::test::PlayerGroundSpots(*camera, 30.0f);
     ASSERT_GE(spots.size(), static_cast<std::size_t>(swallowed));
     std::size_t spot = 0;
     for (const char* kind : {"MeleeButton", "ArcherButton", "BomberButton"}) {
@@ -159,7 +118,7 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
             Step(2);
         }
     }
-    const std::size_t placed = PlayerSoldiers().size();
+    const std::size_t placed = game::test::PlayerSoldiers(*world).size();
     EXPECT_GE(placed, 1u);
     EXPECT_GE(placed, static_cast<std::size_t>(swallowed)) << "every soldier collected was placed";
 
