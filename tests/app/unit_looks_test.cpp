@@ -12,12 +12,10 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/soldiers/soldier.h"
+#include "tests/app/hidden_window.h"
 #include "tests/game/support/game_world.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <array>
 #include <string>
@@ -25,15 +23,6 @@
 
 namespace app::window {
 namespace {
-
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 640;
@@ -44,14 +33,9 @@ protected:
     void SetUp() override {
         game = std::make_unique<game::test::GameWorld>();
         ASSERT_TRUE(game->BootToMenu());
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
         std::string error;
-        if (!host.Open(options, &error)) GTEST_SKIP() << "no GL 3.3 context here: " << error;
-        PinLoadedLibraries();
-        host.SyncScreen(world());
+        if (!test::OpenHidden(host, world(), kWidth, kHeight, &error))
+            GTEST_SKIP() << "no GL 3.3 context here: " << error;
         // A stage of its own: the level goes dark, a camera looks at three places in a row.
         for (eng::SceneObject* root : world().Scenes().ActiveScene()->RootObjects()) root->SetActive(false);
         eng::SceneObject* camera = world().CreateObject("Main Camera");

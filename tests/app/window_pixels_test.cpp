@@ -17,6 +17,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_module.h"
 #include "engine/ui/view.h"
+#include "tests/app/hidden_window.h"
 #include "tests/support/frame_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,9 +25,6 @@
 #include <stb_image.h>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,18 +34,6 @@
 namespace app::window {
 namespace {
 
-// SDL unloads the GL driver when video shuts down; the driver's own leaks
-// would then show up without a module name, past the suppressions that name
-// its libraries. Keeping every loaded library loaded keeps the names.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 constexpr int kWidth = 360;
 constexpr int kHeight = 640;
 
@@ -55,14 +41,9 @@ class WindowPixels : public eng::test::FrameFixture {
 protected:
     void SetUp() override {
         eng::ui::RegisterUiClasses(eng::AppContext::Get());
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.hidden = true;
         std::string error;
-        if (!host.Open(options, &error)) GTEST_SKIP() << "no GL 3.3 context here: " << error;
-        PinLoadedLibraries();
-        host.SyncScreen(world());
+        if (!test::OpenHidden(host, world(), kWidth, kHeight, &error))
+            GTEST_SKIP() << "no GL 3.3 context here: " << error;
     }
 
     eng::ui::RectTransform* Rect(eng::SceneObject* o, eng::PixelRect r) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +25,7 @@
 #include "engine/log/log.h"
 #include "tests/content/content_rules.h"
 #include "tests/game/support/game_world.h"
+#include "tests/support/temp_dir.h"
 
 namespace game::content {
 namespace {
@@ -166,14 +166,8 @@ void PrintTo(const Breakage& b, std::ostream* out) { *out << b.what; }
 
 class BrokenLevel : public ::testing::TestWithParam<Breakage> {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "holearmy-content-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        fs::copy(eng::assets::AssetRoot(), dir / "assets", fs::copy_options::recursive);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    void SetUp() override { fs::copy(eng::assets::AssetRoot(), dir / "assets", fs::copy_options::recursive); }
+    eng::test::TempDir dir{"holearmy-content"};
 };
 
 TEST_P(BrokenLevel, FailsNamingTheRuleAndTheObject) {

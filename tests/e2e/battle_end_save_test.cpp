@@ -8,15 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <glm/geometric.hpp>
 
 #include "engine/core/app_context.h"
 #include "engine/core/scene_object.h"
@@ -25,23 +22,20 @@
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/save/save_file.h"
-#include "engine/ui/button.h"
-#include "engine/ui/joystick.h"
 #include "engine/ui/label.h"
 #include "game/app/game_runner.h"
 #include "game/battle/battle_arena.h"
 #include "game/battle/soldier_bag.h"
-#include "game/config/constants.h"
 #include "game/displays/money_view.h"
-#include "game/items/collectable_item.h"
 #include "game/phases/game_phase_manager.h"
 #include "game/soldiers/soldier.h"
+#include "tests/e2e/play_support.h"
+#include "tests/support/temp_dir.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/state/game.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using game::Phase;
 using toolbox::GameState;
 using toolbox::ServiceLocator;
@@ -74,9 +68,9 @@ public:
                 break;
             case Step::Collect:
                 if (phase == Phase::Collect) {
-                    SteerToNearestItem();
+                    game::test::SteerToNearestItem(world_);
                 } else {
-                    Steer({0.0f, 0.0f});
+                    game::test::Steer(world_, {0.0f, 0.0f});
                     if (phase == Phase::Drawing) {
                         waitUntil_ = frame + 90;  // the screen slides in, the camera blends to the arena
                         step_ = Step::Drawing;
@@ -116,31 +110,7 @@ private:
     enum class Step { Menu, Collect, Drawing, Battle, Result, Done };
     enum class Late { None, Waiting, Placed };
 
-    bool Click(const char* name) {
-        eng::SceneObject* object = world_.FindObjectByName(name);
-        eng::ui::Button* button = object ? object->GetComponent<eng::ui::Button>() : nullptr;
-        return button && button->Click();
-    }
-    void Steer(glm::vec2 axes) {
-        for (eng::ui::Joystick* stick : world_.FindAll<eng::ui::Joystick>()) stick->SetAxesForTests(axes.x, axes.y);
-    }
-    void SteerToNearestItem() {
-        eng::SceneObject* hole = world_.FindObjectByName("Hole");
-        if (!hole) return;
-        const glm::vec3 from = hole->GetTransform().Position();
-        glm::vec2 best{0.0f};
-        float bestDistance = std::numeric_limits<float>::max();
-        for (game::CollectableItem* item : world_.FindAll<game::CollectableItem>()) {
-            const glm::vec3 at = item->Object().GetTransform().Position();
-            const glm::vec2 to{at.x - from.x, at.z - from.z};
-            const float distance = glm::length(to);
-            if (at.y > -0.5f && distance > 1e-3f && distance < bestDistance) {
-                bestDistance = distance;
-                best = to / distance;
-            }
-        }
-        Steer(best);
-    }
+    bool Click(const char* name) { return game::test::Click(world_, name); }
     // Each kind's button in turn, then taps on free spots of the player's
     // ground (a touch, a lift a frame later, two frames apart) until the
     // kind is used up; then the fight.
@@ -187,19 +157,13 @@ private:
             left += count->Value();
         return left;
     }
-    std::vector<game::Soldier*> PlayerSoldiers() {
-        std::vector<game::Soldier*> out;
-        for (game::Soldier* soldier : world_.FindAll<game::Soldier>())
-            if (soldier->OwnerId() == game::OwnerIds::PlayerId) out.push_back(soldier);
-        return out;
-    }
     // A touch while the battle runs; the kind picked last is still selected.
     void PlaceLate(long long frame) {
         auto& touch = world_.GetModule<eng::input::Touch>();
         if (fingerDown_) {
             touch.InjectUp(0);
             fingerDown_ = false;
-            for (game::Soldier* soldier : PlayerSoldiers())
+            for (game::Soldier* soldier : game::test::PlayerSoldiers(world_))
                 if (std::find(before_.begin(), before_.end(), soldier) == before_.end()) lateSoldier = soldier;
             // A spot the side camera sees behind a soldier is refused: the next one then.
             late_ = lateSoldier ? Late::Placed : Late::Waiting;
@@ -211,7 +175,7 @@ private:
         spots_.clear();
         FindSpots();
         if (spots_.empty()) return;
-        before_ = PlayerSoldiers();
+        before_ = game::test::PlayerSoldiers(world_);
         const glm::vec2 at = spots_[(spots_.size() / 2 + lateTries_++) % spots_.size()];
         touch.InjectDown(0, at.x, at.y);
         fingerDown_ = true;
@@ -230,18 +194,9 @@ public:
     bool lateFought = false;
 
 private:
-    // Spots of the player's ground that show clear of the drawing screen's buttons, from
-    // the front row back, so that no tap's ray passes over a soldier already standing.
     void FindSpots() {
-        eng::render::Camera* camera = eng::render::Camera::Main(world_);
-        if (!camera) return;
-        for (float z = 37.0f; z >= 25.0f; z -= 1.0f)
-            for (float x = -11.0f; x <= 11.0f; x += 1.0f) {
-                const glm::vec3 screen = camera->WorldToScreenPoint({x, 0.02f, z});
-                if (screen.z > 0.0f && screen.x > 60.0f && screen.x < 660.0f && screen.y > 360.0f &&
-                    screen.y < 1160.0f)
-                    spots_.emplace_back(screen.x, screen.y);
-            }
+        if (eng::render::Camera* camera = eng::render::Camera::Main(world_))
+            spots_ = game::test::PlayerGroundSpots(*camera, 60.0f);
     }
     std::string MoneyShown() {
         for (game::MoneyView* view : world_.FindAll<game::MoneyView>(true))
@@ -284,15 +239,9 @@ std::vector<TraceLine> ParseTrace(const std::string& out) {
 
 class BattleEndSaveE2E : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "holearmy-battle-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
     void TearDown() override {
         eng::AppContext::ResetForTests();
         eng::save::SetSavePath({});
-        fs::remove_all(dir);
     }
 
     // Runs the game with the bot and checks every battle's end in its trace.
@@ -352,7 +301,7 @@ protected:
         EXPECT_EQ(problems, std::vector<std::string>{});
     }
 
-    fs::path dir;
+    eng::test::TempDir dir{"holearmy-battle-save"};
 };
 
 // The last soldier is placed a second into the fight: it must join it.

@@ -8,28 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/assets/asset_files.h"
-#include "engine/assets/scene_loader.h"
-#include "engine/core/app_context.h"
 #include "engine/core/world.h"
-#include "engine/input/screen.h"
 #include "engine/log/log.h"
-#include "engine/random/random.h"
-#include "engine/save/save_file.h"
-#include "engine/task/task.h"
-#include "game/app/game_classes.h"
 #include "game/app/player_bot.h"
 #include "game/config/save_store.h"
-#include "toolbox/config/service_locator.h"
+#include "tests/support/game_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr float kDt = 1.0f / 60.0f;
 
 // The levels the game cycles through: build indices 1 to this.
@@ -46,43 +37,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class BotLevels : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "holearmy-bot-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        eng::AppContext::ResetForTests();
-        eng::SharedRandom().SetSeed(7);
-        eng::save::SetSavePath(dir / "save.db");
-        game::RegisterGameClasses(eng::AppContext::Get());
-        game::UseSaveStore(&Store());
-        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                failures.push_back(ex.what());
-            }
-        });
-    }
     void TearDown() override {
         bot.reset();
         world.reset();
-        game::UseSaveStore(nullptr);
-        eng::AppContext::ResetForTests();
-        eng::save::SetSavePath({});
-        eng::task::SetUnobservedFailureHandler(previous);
-        fs::remove_all(dir);
     }
-    static eng::save::ISaveStore& Store() { return eng::AppContext::Get().Singleton<eng::save::SaveFile>().Store(); }
-
 
     // Boots the game from the save as it stands and lets the bot play `levels` results.
     void Play(game::BotOptions options, int levels) {
         options.levels = levels;
-        world = std::make_unique<eng::World>();
-        world->SetRethrowExceptions(true);
-        world->GetModule<eng::Screen>().SetSize(720, 1280);
-        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
-        toolbox::ServiceLocator::AttachStartupHooks(*world);
+        world = session.MakeWorld();
+        ASSERT_TRUE(world);
         bot = std::make_unique<game::PlayerBot>(*world, options);
         ASSERT_TRUE(world->Boot());
         // About four minutes of game time a level at the most.
@@ -98,17 +62,15 @@ class BotLevels : public ::testing::Test {
         EXPECT_EQ(bot->Problems(), std::vector<std::string>{}) << Joined(bot->Problems()) << "\nplayed:" << Summaries();
         EXPECT_EQ(capture.Texts(eng::log::Level::Error), std::vector<std::string>{});
         EXPECT_EQ(capture.Texts(eng::log::Level::Warning), std::vector<std::string>{});
-        EXPECT_EQ(failures, std::vector<std::string>{});
+        EXPECT_EQ(session.Failures(), std::vector<std::string>{});
         EXPECT_EQ(world->ExceptionCount(), 0);
         // Printed for the record: the figures the levels are tuned by.
         std::printf("%s\n", Summaries().c_str());
     }
 
-    fs::path dir;
+    game::test::GameSession session{7, "holearmy-bot"};
     std::unique_ptr<eng::World> world;
     std::unique_ptr<game::PlayerBot> bot;
-    eng::task::FailureHandler previous;
-    std::vector<std::string> failures;
 };
 
 TEST_F(BotLevels, AGoodCollectionAtHoleSizeZeroWinsEveryLevel) {
@@ -141,8 +103,8 @@ TEST_P(BotUpgradedLevel, AGoodCollectionWithEveryUpgradeBoughtWins) {
     const int level = GetParam();
     if (level > ShippedLevels()) GTEST_SKIP() << "no level " << level << " ships";
     eng::log::Capture capture;
-    Store().SaveInt(game::SaveKeys::Money, 1000000);
-    Store().SaveInt(game::SaveKeys::LevelIndex, level);
+    session.Store().SaveInt(game::SaveKeys::Money, 1000000);
+    session.Store().SaveInt(game::SaveKeys::LevelIndex, level);
     game::BotOptions options;
     options.buyUpgrades = true;
     Play(options, 1);
@@ -174,7 +136,7 @@ TEST_F(BotLevels, APoorCollectionLosesAndTheRetryPlaysTheSameLevel) {
         EXPECT_GT(r.swallowed, 0);
         EXPECT_LT(r.playerSoldiers, r.enemySoldiers);
     }
-    EXPECT_EQ(Store().LoadInt(game::SaveKeys::LevelIndex, 0), 1);
+    EXPECT_EQ(session.Store().LoadInt(game::SaveKeys::LevelIndex, 0), 1);
     ExpectCleanRun(capture);
 }
 

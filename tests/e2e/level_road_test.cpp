@@ -7,37 +7,23 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/assets/scene_loader.h"
-#include "engine/core/app_context.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/input/screen.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
-#include "engine/random/random.h"
 #include "engine/render/camera.h"
-#include "engine/save/save_file.h"
-#include "engine/task/task.h"
-#include "engine/ui/button.h"
-#include "engine/ui/joystick.h"
-#include "game/app/game_classes.h"
-#include "game/config/constants.h"
-#include "game/config/save_store.h"
-#include "game/items/collectable_item.h"
 #include "game/items/item_events.h"
 #include "game/levels/vorla_scene_based_game_levels.h"
 #include "game/phases/game_phase_manager.h"
-#include "game/soldiers/soldier.h"
 #include "game/upgrades/player_money.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/events/event_bus.h"
 #include "toolbox/state/game.h"
-#include "tests/support/temp_dir.h"
+#include "tests/e2e/play_support.h"
+#include "tests/support/game_session.h"
 
 namespace {
 
@@ -49,26 +35,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class LevelRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        temp = std::make_unique<eng::test::TempDir>("holearmy-e2e-level-road");
-        dir = temp->Path();
-        eng::AppContext::ResetForTests();
-        eng::SharedRandom().SetSeed(11);
-        eng::save::SetSavePath(dir / "save.db");
-        eng::AppContext& context = eng::AppContext::Get();
-        game::RegisterGameClasses(context);
-        game::UseSaveStore(&context.Singleton<eng::save::SaveFile>().Store());
-        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                failures.push_back(ex.what());
-            }
-        });
-        world = std::make_unique<eng::World>();
-        world->SetRethrowExceptions(true);
-        world->GetModule<eng::Screen>().SetSize(720, 1280);
-        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
-        ServiceLocator::AttachStartupHooks(*world);
+        world = session.MakeWorld();
+        ASSERT_TRUE(world);
         world->AddStartupHook(eng::StartupStage::BeforeFirstScene, [this] {
             subscriptions.push_back(ServiceLocator::GetService<toolbox::Game>()->ObserveState().Subscribe(
                 [this](const GameState& s) { states.push_back(s); }));
@@ -82,11 +50,6 @@ protected:
     void TearDown() override {
         for (auto& s : subscriptions) s->Dispose();
         world.reset();
-        game::UseSaveStore(nullptr);
-        eng::AppContext::ResetForTests();
-        eng::save::SetSavePath({});
-        eng::task::SetUnobservedFailureHandler(previous);
-        temp.reset();
     }
 
     void Step(int frames = 1) {
@@ -112,41 +75,10 @@ protected:
         touch.InjectUp(0, at.x, at.y);
         Step();
     }
-    bool Click(const std::string& name) {
-        eng::SceneObject* object = world->FindObjectByName(name);
-        eng::ui::Button* button = object ? object->GetComponent<eng::ui::Button>() : nullptr;
-        return button && button->Click();
-    }
-    // Full tilt toward the nearest item left on the plate.
-    void SteerToNearestItem() {
-        eng::SceneObject* hole = world->FindObjectByName("Hole");
-        if (!hole) return;
-        const glm::vec3 from = hole->GetTransform().Position();
-        glm::vec2 best{0.0f};
-        float bestDistance = std::numeric_limits<float>::max();
-        for (game::CollectableItem* item : world->FindAll<game::CollectableItem>()) {
-            const glm::vec3 at = item->Object().GetTransform().Position();
-            const glm::vec2 to{at.x - from.x, at.z - from.z};
-            const float distance = glm::length(to);
-            if (at.y > -0.5f && distance > 1e-3f && distance < bestDistance) {
-                bestDistance = distance;
-                best = to / distance;
-            }
-        }
-        for (eng::ui::Joystick* stick : world->FindAll<eng::ui::Joystick>()) stick->SetAxesForTests(best.x, best.y);
-    }
-    std::vector<game::Soldier*> PlayerSoldiers() {
-        std::vector<game::Soldier*> out;
-        for (game::Soldier* soldier : world->FindAll<game::Soldier>())
-            if (soldier->OwnerId() == game::OwnerIds::PlayerId) out.push_back(soldier);
-        return out;
-    }
+    bool Click(const std::string& name) { return game::test::Click(*world, name); }
 
-    std::unique_ptr<eng::test::TempDir> temp;
-    fs::path dir;
+    game::test::GameSession session{11, "holearmy-e2e-level-road"};
     std::unique_ptr<eng::World> world;
-    eng::task::FailureHandler previous;
-    std::vector<std::string> failures;
     std::vector<eng::DisposablePtr> subscriptions;
     std::vector<GameState> states;
     std::vector<game::Phase> phases;
@@ -165,7 +97,8 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     ASSERT_EQ(State(), GameState::InGame);
     ASSERT_EQ(Phase(), game::Phase::Collect);
 
-    ASSERT_TRUE(StepUntil([&] { return Phase() != game::Phase::Collect; }, 60 * 60, [&] { SteerToNearestItem(); }));
+    ASSERT_TRUE(StepUntil([&] { return Phase() != game::Phase::Collect; }, 60 * 60,
+                          [&] { game::test::SteerToNearestItem(*world); }));
     EXPECT_GE(swallowed, 1);
     ASSERT_TRUE(StepUntil([&] { return Phase() == game::Phase::Drawing; }, 600)) << static_cast<int>(Phase());
     Step(90);  // the screen slides in and the camera blends to the arena
@@ -173,15 +106,7 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     // Every kind collected has its button; each is picked and its soldiers tapped onto the ground.
     eng::render::Camera* camera = eng::render::Camera::Main(*world);
     ASSERT_NE(camera, nullptr);
-    // Spots of the player's ground that show clear of the drawing screen's buttons, from
-    // the front row back, so that no tap's ray passes over a soldier already standing.
-    std::vector<glm::vec2> spots;
-    for (float z = 37.0f; z >= 25.0f; z -= 1.0f)
-        for (float x = -11.0f; x <= 11.0f; x += 1.0f) {
-            const glm::vec3 screen = camera->WorldToScreenPoint({x, 0.02f, z});
-            if (screen.z > 0.0f && screen.x > 30.0f && screen.x < 690.0f && screen.y > 360.0f && screen.y < 1160.0f)
-                spots.emplace_back(screen.x, screen.y);
-        }
+    const std::vector<glm::vec2> spots = game::test::PlayerGroundSpots(*camera, 30.0f);
     ASSERT_GE(spots.size(), static_cast<std::size_t>(swallowed));
     std::size_t spot = 0;
     for (const char* kind : {"MeleeButton", "ArcherButton", "BomberButton"}) {
@@ -193,7 +118,7 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
             Step(2);
         }
     }
-    const std::size_t placed = PlayerSoldiers().size();
+    const std::size_t placed = game::test::PlayerSoldiers(*world).size();
     EXPECT_GE(placed, 1u);
     EXPECT_GE(placed, static_cast<std::size_t>(swallowed)) << "every soldier collected was placed";
 
@@ -223,13 +148,13 @@ TEST_F(LevelRoad, Level01FromTapToPlayToTheBattlesEnd) {
     ASSERT_TRUE(StepUntil([&] { return State() == GameState::MainMenu; }, 600));
     EXPECT_EQ(world->Scenes().ActiveSceneName(), won ? "Level02" : "Level01");
     // What the load saved is in the file a next run starts from.
-    eng::save::ISaveStore& saved = eng::AppContext::Get().Singleton<eng::save::SaveFile>().Store();
-    EXPECT_TRUE(fs::exists(dir / "save.db"));
+    eng::save::ISaveStore& saved = session.Store();
+    EXPECT_TRUE(fs::exists(session.SavePath()));
     EXPECT_EQ(saved.LoadInt("LevelIndex", 0), won ? 2 : 1);
     EXPECT_EQ(saved.LoadInt("Money", -1), Money());
     EXPECT_EQ(capture.Count(eng::log::Level::Error), 0);
     EXPECT_EQ(capture.Count(eng::log::Level::Warning), 0);
-    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(session.Failures(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -50,13 +50,8 @@ TEST(SaveTrouble, LockHeldAtTheStartEndsWithTheStoredProgressShownAndKept) {
     const fs::path save = dir / "save.db";
     StoreProgress(save);
     const fs::path ready = dir / "ready";
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        execl(HA_SAVE_LOCK_HOLDER, HA_SAVE_LOCK_HOLDER, save.c_str(), "500", ready.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    while (!fs::exists(ready)) usleep(2000);
+    const pid_t holder = eng::test::StartAndAwait({HA_SAVE_LOCK_HOLDER, save.string(), "500", ready.string()}, ready);
+    ASSERT_GE(holder, 0) << "the lock holder did not take the lock";
 
     const int status = RunProgram({HA_GAME_EXECUTABLE, "--headless", "--save", save.string(), "--frames", "40"},
                                   dir / "out.txt", dir / "err.txt");

@@ -1,16 +1,13 @@
 #include "tests/fuzz/fuzz_support.h"
 
-#include <stdlib.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include "engine/core/app_context.h"
 #include "engine/log/log.h"
 #include "game/app/game_classes.h"
+#include "tests/support/temp_dir.h"
 
 namespace fuzz {
 namespace {
@@ -25,13 +22,7 @@ fs::path ShippedAssets() {
 
 // Folders an input file is written into hold links to every shipped entry;
 // every other entry of the assets folder is a link itself.
-std::string MakeOverlay() {
-    std::string pattern = (fs::temp_directory_path() / "holearmy-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::perror("fuzz: mkdtemp");
-        std::abort();
-    }
-    const fs::path root = pattern;
+void LinkShippedAssets(const fs::path& root) {
     const fs::path shipped = fs::absolute(ShippedAssets());
     for (const auto& entry : fs::directory_iterator(shipped)) {
         const std::string name = entry.path().filename().string();
@@ -43,19 +34,18 @@ std::string MakeOverlay() {
             fs::create_symlink(entry.path(), root / name);
         }
     }
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(OverlayRoot(), ec);
-    });
-    return root.string();
 }
 
 }  // namespace
 
 const std::string& OverlayRoot() {
-    // Never destroyed: the exit handler that removes the folder reads it.
-    static const std::string* const root = new std::string(MakeOverlay());
-    return *root;
+    // Removed at exit, with the links and the inputs in it.
+    static const eng::test::TempDir folder("holearmy-fuzz");
+    static const std::string root = [] {
+        LinkShippedAssets(folder.Path());
+        return folder.Path().string();
+    }();
+    return root;
 }
 
 void Init() {

@@ -4,7 +4,6 @@
 // With HA_FUZZ_WRITE_SEEDS=DIR it first writes seed files there: saves as
 // this game writes them, older and damaged ones, and other programs' files.
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstddef>
@@ -19,23 +18,16 @@
 
 #include "engine/log/log.h"
 #include "engine/save/save_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& Folder() {
-    // Never destroyed: the exit handler that removes the folder reads it.
-    static const fs::path* const folder = new fs::path([] {
-        std::string pattern = (fs::temp_directory_path() / "holearmy-fuzz-save-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return fs::path(pattern);
-    }());
-    return *folder;
+    // Removed at exit, with whatever the store left in it.
+    static const eng::test::TempDir folder("holearmy-fuzz-save");
+    return folder.Path();
 }
 
 void Sql(const fs::path& path, const char* sql) {

@@ -26,28 +26,19 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
-#include "engine/assets/scene_loader.h"
-#include "engine/core/app_context.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/input/screen.h"
 #include "engine/input/touch.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/random/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/effects.h"
-#include "engine/save/save_file.h"
-#include "engine/task/task.h"
-#include "game/app/game_classes.h"
 #include "game/app/player_bot.h"
-#include "game/config/save_store.h"
-#include "tests/support/temp_dir.h"
-#include "toolbox/config/service_locator.h"
+#include "tests/support/game_session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HA_SOAK_ASAN 1
@@ -139,32 +130,12 @@ void Empty(const R& recorder) {
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::AppContext::ResetForTests();
-        eng::SharedRandom().SetSeed(23);
-        eng::save::SetSavePath(dir.Path() / "save.db");
-        eng::AppContext& context = eng::AppContext::Get();
-        game::RegisterGameClasses(context);
-        game::UseSaveStore(&context.Singleton<eng::save::SaveFile>().Store());
-        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                failures.push_back(ex.what());
-            }
-        });
-        world = std::make_unique<eng::World>();
-        world->SetRethrowExceptions(true);
-        world->GetModule<eng::Screen>().SetSize(720, 1280);
-        ASSERT_TRUE(eng::assets::SetUpScenes(*world));
-        toolbox::ServiceLocator::AttachStartupHooks(*world);
+        world = session.MakeWorld();
+        ASSERT_TRUE(world);
     }
     void TearDown() override {
         bot.reset();
         world.reset();
-        game::UseSaveStore(nullptr);
-        eng::AppContext::ResetForTests();
-        eng::save::SetSavePath({});
-        eng::task::SetUnobservedFailureHandler(previous);
     }
 
     Counts Count() {
@@ -207,11 +178,9 @@ protected:
         return HeapInUse();
     }
 
-    eng::test::TempDir dir{"holearmy-soak"};
+    game::test::GameSession session{23, "holearmy-soak"};
     std::unique_ptr<eng::World> world;
     std::unique_ptr<game::PlayerBot> bot;
-    eng::task::FailureHandler previous;
-    std::vector<std::string> failures;
 };
 
 TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat) {
@@ -309,7 +278,7 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
         EXPECT_EQ(played[i].outcome, i % 2 == 0 ? "lost" : "won") << "level " << i << ": " << played[i].Summary();
     EXPECT_EQ(bot->Problems(), std::vector<std::string>{});
     EXPECT_EQ(problems, std::vector<std::string>{});
-    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(session.Failures(), std::vector<std::string>{});
     EXPECT_EQ(world->ExceptionCount(), 0);
     // A level came back and was checked against its own counts and heap.
     EXPECT_GT(countsCompared, 0);

@@ -38,6 +38,27 @@ private:
     bool active_;
 };
 
+// Starts `argv` as a child process and waits until it makes `ready`, its
+// sign that it is set up. Its id, for waitpid; -1 when it could not start
+// or ended first.
+inline pid_t StartAndAwait(const std::vector<std::string>& argv, const std::filesystem::path& ready) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    while (!std::filesystem::exists(ready)) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return -1;
+        usleep(2000);
+    }
+    return pid;
+}
+
 // Runs `argv` with stdout and stderr sent to the given files; returns the
 // wait status. `unprivileged` runs it as nobody where the test is root.
 inline int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& out,

@@ -342,13 +342,8 @@ TEST(SaveFile, OpeningWaitsForALockReleasedSoonAfterTheStart) {
     const fs::path path = dir / "save.db";
     WriteProgress(path);
     const fs::path ready = dir / "ready";
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        execl(SAVE_LOCK_HOLDER, SAVE_LOCK_HOLDER, path.c_str(), "500", ready.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    while (!fs::exists(ready)) usleep(2000);
+    const pid_t holder = eng::test::StartAndAwait({SAVE_LOCK_HOLDER, path.string(), "500", ready.string()}, ready);
+    ASSERT_GE(holder, 0) << "the lock holder did not take the lock";
     eng::log::Capture capture;
     const auto start = std::chrono::steady_clock::now();
     SaveFile file(path);

@@ -4,6 +4,7 @@
 #include "engine/log/log.h"
 #include "engine/rx/reactive_property.h"
 #include "engine/rx/subject.h"
+#include "tests/support/unobserved_failures.h"
 
 #include <gtest/gtest.h>
 
@@ -35,22 +36,6 @@ struct FrameMark {
     Log* log;
     std::string name;
     ~FrameMark() { log->push_back(name + " freed"); }
-};
-
-// Collects unobserved failures for the test's duration.
-struct FailureCatcher {
-    std::vector<std::string> failures;
-    eng::task::FailureHandler previous;
-    FailureCatcher() {
-        previous = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const std::exception& ex) {
-                failures.push_back(ex.what());
-            }
-        });
-    }
-    ~FailureCatcher() { eng::task::SetUnobservedFailureHandler(previous); }
 };
 
 Task<int> Echo(Log& log, Task<int> input) {
@@ -142,7 +127,7 @@ Task<void> Fails(TaskCompletionSource<void> gate) {
 }
 
 TEST(Tasks, FailureGoesToTheAwaiterNotTheCompleter) {
-    FailureCatcher catcher;
+    eng::test::UnobservedFailures catcher;
     TaskCompletionSource<void> gate;
     Log log;
     auto failing = Fails(gate);
@@ -159,24 +144,24 @@ TEST(Tasks, FailureGoesToTheAwaiterNotTheCompleter) {
     EXPECT_TRUE(awaiter.IsSucceeded());
     failing = Task<void>();
     awaiter = Task<void>();
-    EXPECT_TRUE(catcher.failures.empty());
+    EXPECT_TRUE(catcher.Messages().empty());
 }
 
 TEST(Tasks, UnobservedFailureGoesToTheHandlerOnce) {
-    FailureCatcher catcher;
+    eng::test::UnobservedFailures catcher;
     {
         TaskCompletionSource<void> gate;
         Fails(gate);  // dropped: keeps running, nobody looks at its outcome
         gate.SetResult();
     }
-    EXPECT_EQ(catcher.failures, (std::vector<std::string>{"broken"}));
+    EXPECT_EQ(catcher.Messages(), (std::vector<std::string>{"broken"}));
     {
         TaskCompletionSource<void> gate;
         auto read = Fails(gate);
         gate.SetResult();
         EXPECT_TRUE(read.Failure() != nullptr);
     }
-    EXPECT_EQ(catcher.failures.size(), 1u);
+    EXPECT_EQ(catcher.Messages().size(), 1u);
 }
 
 TEST(Tasks, DefaultFailureHandlerLogsAnError) {

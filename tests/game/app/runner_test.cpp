@@ -13,6 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/save/save_file.h"
 #include "game/app/game_runner.h"
+#include "tests/support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
 
@@ -110,30 +111,21 @@ TEST(GameRunnerInput, ReadsEveryKindAndNamesTheLineOfABadOne) {
 
 namespace fs = std::filesystem;
 
-// A fresh folder of its own under the temp dir, removed at the end.
-struct TempDir {
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "holearmy-runner-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    std::string Write(const std::string& name, const std::string& text) const {
-        const std::string file = (fs::path(path) / name).string();
-        std::ofstream(file) << text;
-        return file;
-    }
-    std::string path;
-};
+using eng::test::TempDir;
+
+// Writes `text` to `name` in `dir`; the file's path.
+std::string Write(const TempDir& dir, const std::string& name, const std::string& text) {
+    const std::string file = (dir / name).string();
+    std::ofstream(file) << text;
+    return file;
+}
 
 TEST(GameRunnerAssets, AreLookedForInTurnAndANamedFolderIsNeverPassedOver) {
-    TempDir a, b;
-    ASSERT_FALSE(a.path.empty());
-    a.Write("build.json", "{}");
-    fs::create_directories(fs::path(b.path) / "assets");
-    const std::string besideExe = b.path;  // holds assets/ with no build.json yet
+    TempDir a("holearmy-runner"), b("holearmy-runner");
+    const std::string holdsBuild = a.Path().string();  // holds a build.json
+    Write(a, "build.json", "{}");
+    const std::string besideExe = b.Path().string();  // holds assets/ with no build.json yet
+    fs::create_directories(b / "assets");
     struct Case {
         const char* name;
         std::string given;
@@ -142,20 +134,20 @@ TEST(GameRunnerAssets, AreLookedForInTurnAndANamedFolderIsNeverPassedOver) {
         std::string root;   // empty: refused
         std::string error;  // part of the message
     };
-    const std::string missing = (fs::path(b.path) / "nothing").string();
+    const std::string missing = (b / "nothing").string();
     const std::vector<Case> cases = {
-        {"--assets first", a.path, "/elsewhere", "", "", a.path, ""},
-        {"a wrong --assets is refused", missing, nullptr, "", a.path, "", "--assets: \"" + missing + "\" holds no build.json"},
-        {"then HA_ASSETS", "", a.path.c_str(), "", "", a.path, ""},
-        {"a wrong HA_ASSETS is refused", "", missing.c_str(), "", a.path, "", "HA_ASSETS: \"" + missing + "\""},
-        {"the source tree last", "", nullptr, besideExe, a.path, a.path, ""},
+        {"--assets first", holdsBuild, "/elsewhere", "", "", holdsBuild, ""},
+        {"a wrong --assets is refused", missing, nullptr, "", holdsBuild, "", "--assets: \"" + missing + "\" holds no build.json"},
+        {"then HA_ASSETS", "", holdsBuild.c_str(), "", "", holdsBuild, ""},
+        {"a wrong HA_ASSETS is refused", "", missing.c_str(), "", holdsBuild, "", "HA_ASSETS: \"" + missing + "\""},
+        {"the source tree last", "", nullptr, besideExe, holdsBuild, holdsBuild, ""},
         {"none anywhere", "", nullptr, besideExe, missing, "", "no assets folder with a build.json was found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Run from a folder with no assets of its own.
         const fs::path before = fs::current_path();
-        fs::current_path(b.path);
+        fs::current_path(besideExe);
         const AssetsSearch found = FindAssets(c.given, c.environment, c.exeDir, c.source);
         fs::current_path(before);
         EXPECT_EQ(found.root, c.root);
@@ -165,10 +157,10 @@ TEST(GameRunnerAssets, AreLookedForInTurnAndANamedFolderIsNeverPassedOver) {
     }
     std::ofstream((fs::path(besideExe) / "assets" / "build.json").string()) << "{}";
     const fs::path before = fs::current_path();
-    fs::current_path(b.path);
-    EXPECT_EQ(FindAssets("", nullptr, besideExe, a.path).root, "./assets") << "the working folder's assets first";
-    fs::current_path(a.path);
-    EXPECT_EQ(FindAssets("", nullptr, besideExe, a.path).root, (fs::path(besideExe) / "assets").string())
+    fs::current_path(besideExe);
+    EXPECT_EQ(FindAssets("", nullptr, besideExe, holdsBuild).root, "./assets") << "the working folder's assets first";
+    fs::current_path(holdsBuild);
+    EXPECT_EQ(FindAssets("", nullptr, besideExe, holdsBuild).root, (fs::path(besideExe) / "assets").string())
         << "then the executable's";
     fs::current_path(before);
 }
@@ -182,7 +174,7 @@ protected:
     int Run(std::vector<std::string> args) {
         eng::AppContext::ResetForTests();
         eng::log::SetConsoleEnabled(false);
-        args.insert(args.end(), {"--headless", "--trace", "--save", (fs::path(dir.path) / "save.db").string()});
+        args.insert(args.end(), {"--headless", "--trace", "--save", (dir / "save.db").string()});
         RunParse parsed = ParseRunArguments(args);
         EXPECT_TRUE(parsed.options) << parsed.error;
         std::ostringstream o, e;
@@ -199,17 +191,17 @@ protected:
             if (l == line) return true;
         return false;
     }
-    TempDir dir;
+    TempDir dir{"holearmy-runner"};
     std::string out, err;
 };
 
 TEST_F(GameRunnerRun, ScriptLinesRunInFrameOrderWhateverTheirOrderInTheFile) {
     // The lift is written before the touch; the touch on the button still taps to play.
-    const std::string input = dir.Write("tap.txt",
-                                        "{\"frame\": 11, \"finger\": \"up\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
-                                        "{\"frame\": 10, \"finger\": \"down\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
-                                        "{\"frame\": 40, \"click\": \"TapToPlay\"}\n"
-                                        "{\"frame\": 30, \"click\": \"TapToPlay\"}\n");
+    const std::string input = Write(dir, "tap.txt",
+                                    "{\"frame\": 11, \"finger\": \"up\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
+                                    "{\"frame\": 10, \"finger\": \"down\", \"x\": 360, \"y\": 580, \"id\": 0}\n"
+                                    "{\"frame\": 40, \"click\": \"TapToPlay\"}\n"
+                                    "{\"frame\": 30, \"click\": \"TapToPlay\"}\n");
     ASSERT_EQ(Run({"--input", input, "--frames", "20"}), 0) << err;
     EXPECT_TRUE(HasLine("11 state InGame")) << out;
     EXPECT_TRUE(HasLine("11 phase Collect")) << out;
@@ -223,9 +215,9 @@ TEST_F(GameRunnerRun, ScriptLinesRunInFrameOrderWhateverTheirOrderInTheFile) {
 }
 
 TEST_F(GameRunnerRun, AFolderOrALineWithAKeyTwiceIsRefusedWithCodeTwo) {
-    EXPECT_EQ(Run({"--input", dir.path}), 2);
+    EXPECT_EQ(Run({"--input", dir.Path().string()}), 2);
     EXPECT_NE(err.find("is a folder, not a script file"), std::string::npos) << err;
-    const std::string twice = dir.Write("twice.txt", "{\"frame\": 5, \"click\": \"TapToPlay\", \"click\": \"Retry\"}\n");
+    const std::string twice = Write(dir, "twice.txt", "{\"frame\": 5, \"click\": \"TapToPlay\", \"click\": \"Retry\"}\n");
     EXPECT_EQ(Run({"--input", twice}), 2);
     EXPECT_NE(err.find(twice + ":1: \"click\" is given twice"), std::string::npos) << err;
 }

@@ -136,6 +136,21 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"TheLastEnemyDies", true, true, true, {"Success", "AttackEnded", "save after reset"}}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
 
+// A soldier of either side in the whole game's world, with the finder the
+// arena files it by.
+Soldier* AddSoldier(eng::World& world, SoldierSetup& setup, bool enemy) {
+    eng::SceneObject* object = world.CreateObject(enemy ? "Enemy" : "Player");
+    object->SetActive(false);
+    auto* soldier = object->AddComponent<Soldier>();
+    soldier->Setup = &setup;
+    soldier->isEnemy = enemy;
+    eng::SceneObject* finder = world.CreateObject("Finder", object);
+    finder->SetTag(Tags::SoldierFinder);
+    finder->AddComponent<SoldierFinder>()->soldier = soldier;
+    object->SetActive(true);
+    return soldier;
+}
+
 // The whole game's services: the level rises and is saved, the index
 // advances, then the phase ends and the reset's save writes the new index.
 TEST(BattleEndInTheGame, AWonBattleSavesTheRisenLevelBeforeTheAdvancedIndex) {
@@ -154,20 +169,8 @@ TEST(BattleEndInTheGame, AWonBattleSavesTheRisenLevelBeforeTheAdvancedIndex) {
     setup->MaxHealth = 1.0f;
     setup->AttackCooldown = 1.0f;
     BattleArena::Instance(&gameWorld.world());
-    auto makeSoldier = [&](bool enemy) {
-        eng::SceneObject* object = gameWorld.world().CreateObject(enemy ? "Enemy" : "Player");
-        object->SetActive(false);
-        auto* soldier = object->AddComponent<Soldier>();
-        soldier->Setup = setup.get();
-        soldier->isEnemy = enemy;
-        eng::SceneObject* finder = gameWorld.world().CreateObject("Finder", object);
-        finder->SetTag(Tags::SoldierFinder);
-        finder->AddComponent<SoldierFinder>()->soldier = soldier;
-        object->SetActive(true);
-        return soldier;
-    };
-    makeSoldier(false);
-    Soldier* enemy = makeSoldier(true);
+    AddSoldier(gameWorld.world(), *setup, false);
+    Soldier* enemy = AddSoldier(gameWorld.world(), *setup, true);
     gameWorld.Step();
     phases->SetPhase(Phase::Attack);
     const int before = static_cast<int>(log.size());
@@ -220,21 +223,9 @@ TEST_P(BattleEndSave, TheSaveAtTheEndHoldsEveryCoinOfTheBattle) {
     setup->AttackCooldown = 1.0f;
     setup->MoneyWorth = 12;
     BattleArena::Instance(&gameWorld.world());
-    auto makeSoldier = [&](bool enemy) {
-        eng::SceneObject* object = gameWorld.world().CreateObject(enemy ? "Enemy" : "Player");
-        object->SetActive(false);
-        auto* soldier = object->AddComponent<Soldier>();
-        soldier->Setup = setup.get();
-        soldier->isEnemy = enemy;
-        eng::SceneObject* finder = gameWorld.world().CreateObject("Finder", object);
-        finder->SetTag(Tags::SoldierFinder);
-        finder->AddComponent<SoldierFinder>()->soldier = soldier;
-        object->SetActive(true);
-        return soldier;
-    };
-    Soldier* player = makeSoldier(false);
-    Soldier* first = makeSoldier(true);
-    Soldier* last = makeSoldier(true);
+    Soldier* player = AddSoldier(gameWorld.world(), *setup, false);
+    Soldier* first = AddSoldier(gameWorld.world(), *setup, true);
+    Soldier* last = AddSoldier(gameWorld.world(), *setup, true);
     gameWorld.Step();
     phases->SetPhase(Phase::Attack);
     const auto& log = gameWorld.store().WriteLog();

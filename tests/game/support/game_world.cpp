@@ -1,9 +1,9 @@
 #include "tests/game/support/game_world.h"
 
-#include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "game/app/game_classes.h"
 #include "game/config/save_store.h"
+#include "tests/support/game_session.h"
 #include "toolbox/state/game.h"
 
 namespace game::test {
@@ -15,17 +15,8 @@ GameWorld::GameWorld(eng::save::Rows saved, std::string assetsRoot) {
     RegisterGameClasses(app);
     store_ = std::make_unique<eng::save::MemorySaveStore>(std::move(saved));
     UseSaveStore(store_.get());
-    previous_ = eng::task::SetUnobservedFailureHandler([this](std::exception_ptr e) {
-        try {
-            std::rethrow_exception(e);
-        } catch (const std::exception& ex) {
-            failures_.push_back(ex.what());
-        }
-    });
     world_ = std::make_unique<eng::World>();
-    world_->SetRethrowExceptions(true);
-    EXPECT_TRUE(eng::assets::SetUpScenes(*world_));
-    toolbox::ServiceLocator::AttachStartupHooks(*world_);
+    EXPECT_TRUE(SetUpGameWorld(*world_));
     world_->AddStartupHook(eng::StartupStage::BeforeFirstScene, [this] {
         if (!toolbox::ServiceLocator::HasService<toolbox::Game>()) return;
         stateSubscription_ = Service<toolbox::Game>()->ObserveState().Subscribe(
@@ -37,7 +28,6 @@ GameWorld::~GameWorld() {
     if (stateSubscription_) stateSubscription_->Dispose();
     world_.reset();
     eng::AppContext::ResetForTests();
-    eng::task::SetUnobservedFailureHandler(previous_);
 }
 
 bool GameWorld::Boot() { return world_->Boot(); }

@@ -13,7 +13,7 @@
 
 #include "engine/core/world.h"
 #include "engine/save/memory_store.h"
-#include "engine/task/task.h"
+#include "tests/support/unobserved_failures.h"
 #include "toolbox/config/service_locator.h"
 #include "toolbox/state/game_state.h"
 
@@ -42,7 +42,7 @@ public:
     std::int64_t frame() const { return world_->GetTime().FrameCount(); }
     // Every state the game went through since boot, in order.
     const std::vector<toolbox::GameState>& states() const { return states_; }
-    const std::vector<std::string>& failures() const { return failures_; }
+    const std::vector<std::string>& failures() const { return failures_.Messages(); }
 
     template <class T>
     std::shared_ptr<T> Service() {
@@ -53,8 +53,7 @@ private:
     std::unique_ptr<eng::save::MemorySaveStore> store_;
     std::unique_ptr<eng::World> world_;
     std::vector<toolbox::GameState> states_;
-    std::vector<std::string> failures_;
-    eng::task::FailureHandler previous_;
+    eng::test::UnobservedFailures failures_;
     eng::DisposablePtr stateSubscription_;
 };
 
