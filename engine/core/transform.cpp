@@ -119,6 +119,12 @@ void Transform::SetLocalScale(glm::vec3 s) {
     localScale_ = s;
     Changed(kScale);
 }
+void Transform::SetLocalPose(glm::vec3 p, glm::quat q, glm::vec3 s) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    localScale_ = s;
+    Changed(kAllParts);
+}
 
 glm::vec3 Transform::Position() const {
     Refresh();

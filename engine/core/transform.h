@@ -47,6 +47,8 @@ public:
     void SetLocalPosition(glm::vec3 p);
     void SetLocalRotation(glm::quat q);
     void SetLocalScale(glm::vec3 s);
+    // All three at once, as one change.
+    void SetLocalPose(glm::vec3 p, glm::quat q, glm::vec3 s);
     void SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
 
     // World pose.

@@ -213,7 +213,9 @@ private:
         auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
         auto& list = partners_[at];
         if (list.capacity() == 0) list.reserve(8);
-        list.push_back({to, object->getUserPointer(), object->getUserIndex()});
+        const int kind = object->getUserIndex();
+        const Id id = kind == kColliderObject ? static_cast<Collider*>(object->getUserPointer())->id : 0;
+        list.push_back({to, object->getUserPointer(), kind, id});
     }
     void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
         const auto at = static_cast<size_t>(from->m_uniqueId);
@@ -820,6 +822,7 @@ void BulletWorld::AddColliderObject(Collider& c) {
     }
     c.Cache();
     c.UpdateHears();
+    Publish(c);
     btVector3 lo, hi;
     SensorBounds(c, lo, hi);
     c.fatMin = lo;
@@ -865,8 +868,15 @@ void BulletWorld::SensorBounds(const Collider& c, btVector3& lo, btVector3& hi) 
     hi += threshold + btVector3(slack, slack, slack);
 }
 
+void BulletWorld::Publish(const Collider& c) {
+    if (spheres_.size() <= c.id) spheres_.resize(std::max<size_t>(c.id + 1, spheres_.size() * 2));
+    const btVector3& p = c.centre;
+    spheres_[c.id] = {p.x(), p.y(), p.z(), c.sphereRadius, c.hears};
+}
+
 void BulletWorld::UpdateSensorBounds(Collider& c) {
     c.Cache();
+    Publish(c);
     btVector3 lo, hi;
     c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
@@ -890,6 +900,7 @@ void BulletWorld::RemoveColliderObject(Collider& c) {
     }
     c.added = false;
     c.UpdateHears();
+    Publish(c);
     c.lastFound.clear();
     listenedTriggers_.erase(c.id);
 }
@@ -1000,6 +1011,7 @@ void BulletWorld::SetTriggerListened(Id id, bool listened) {
     if (c.state.listened == listened) return;
     c.state.listened = listened;
     c.UpdateHears();
+    Publish(c);
     if (!c.state.trigger || !c.added) return;
     if (listened) {
         listenedTriggers_.insert(id);
@@ -1399,20 +1411,23 @@ void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
     btBroadphaseProxy* self = t.sensorProxy;
     const bool sphere = t.sphereRadius >= 0;
     const bool hears = t.Hears();
+    uint64_t tests = 0;
     for (const Partner& other : sensorPairs_->Partners(self)) {
-        auto* c = static_cast<Collider*>(other.record);
-        if (once && c->state.listened && c->id < t.id) continue;  // tested from its side
-        if (sphere && c->sphereRadius >= 0) {
+        // Every partner here is a trigger in the world: hearing is being listened to.
+        const SensorSphere& s = spheres_[other.id];
+        if (once && s.hears && other.id < t.id) continue;  // tested from its side
+        if (sphere && s.radius >= 0) {
             // Two spheres, as in TestTriggerPair, here where it is cheapest.
-            ++triggerPairTests_;
-            if ((t.centre - c->centre).length() <= t.sphereRadius + c->sphereRadius) {
-                if (hears) t.found.push_back(c->id);
-                if (c->Hears()) c->found.push_back(t.id);
+            ++tests;
+            if ((t.centre - btVector3(s.x, s.y, s.z)).length() <= t.sphereRadius + s.radius) {
+                if (hears) t.found.push_back(other.id);
+                if (s.hears) static_cast<Collider*>(other.record)->found.push_back(t.id);
             }
             continue;
         }
         TestTriggerPair(t, *sensorPairs_, self, other);
     }
+    triggerPairTests_ += tests;
 }
 
 std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {

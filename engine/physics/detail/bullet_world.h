@@ -218,7 +218,18 @@ private:
         btBroadphaseProxy* proxy;
         void* record;
         int kind;  // its object kind
+        Id id;     // a collider's id (0 for a body)
     };
+    // What the test of two sphere triggers reads, by collider id, packed:
+    // a step tests every pair of every listened trigger, and the partners'
+    // own records lie all over memory.
+    struct SensorSphere {
+        float x = 0, y = 0, z = 0;
+        float radius = -1;  // < 0: not a sphere
+        bool hears = false;
+    };
+    std::vector<SensorSphere> spheres_;
+    void Publish(const Collider& c);
     void TestTriggerPair(Collider& trigger, PairCache& cache, btBroadphaseProxy* self, const Partner& other);
     void TestTriggerPairs(Collider& trigger, bool once);
     void File(Collider& a, Collider& b);
