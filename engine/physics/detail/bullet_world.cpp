@@ -185,6 +185,21 @@ public:
         for (const Partner& other : Partners(proxy))
             if (btBroadphasePair* pair = findPair(proxy, other.proxy)) cleanOverlappingPair(*pair, dispatcher);
     }
+    // Every pair gone at once, for a world being thrown away: its objects
+    // then leave it without a pair to undo each.
+    void DropAll(btDispatcher* dispatcher) {
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+            if (btCollisionAlgorithm* algorithm = pairs[i].m_algorithm) {
+                algorithm->~btCollisionAlgorithm();
+                dispatcher->freeCollisionAlgorithm(algorithm);
+                pairs[i].m_algorithm = nullptr;
+            }
+        pairs.resize(0);
+        for (int i = 0; i < m_hashTable.size(); ++i) m_hashTable[i] = BT_NULL_PAIR;
+        for (int i = 0; i < m_next.size(); ++i) m_next[i] = BT_NULL_PAIR;
+        partners_.clear();
+    }
     const std::vector<Partner>& Partners(const btBroadphaseProxy* proxy) const {
         static const std::vector<Partner> none;
         const auto at = static_cast<size_t>(proxy->m_uniqueId);
@@ -293,6 +308,8 @@ BulletWorld::BulletWorld() {
 }
 
 BulletWorld::~BulletWorld() {
+    pairCache_->DropAll(dispatcher_.get());
+    sensorPairs_->DropAll(dispatcher_.get());
     // Every object leaves the world before it is deleted.
     for (auto& [id, c] : colliders_) RemoveColliderObject(*c);
     for (auto& [id, b] : bodies_) RemoveBodyObject(*b);
