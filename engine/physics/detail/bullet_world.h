@@ -272,7 +272,8 @@ private:
     // The triggers' own broadphase: pairs of two triggers never reach the
     // solver's, and solids moving never meet triggers that cannot see them.
     std::unique_ptr<PairCache> sensorPairs_;
-    std::unique_ptr<btBroadphaseInterface> sensorPhase_;
+    class SensorPhase;
+    std::unique_ptr<SensorPhase> sensorPhase_;
     std::unique_ptr<btOverlapFilterCallback> sensorFilter_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
