@@ -614,6 +614,8 @@ void BulletWorld::AddBodyObject(Body& b) {
     b.childLayers = 0;
     for (Id cid : b.children) b.childLayers |= 1u << C(cid).state.layer;
     NoteSolidLayers(b.childLayers);
+    // What the pair filter needs of two bodies, on the object it already reads.
+    b.rb->setUserIndex2(b.children.empty() ? -1 : b.state.layer);
     int group = 1 << b.state.layer;
     world_->addRigidBody(b.rb.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(b.state.layer)]));
     if (!b.state.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
@@ -1422,9 +1424,9 @@ bool BulletWorld::SensorMeetsCollider(const Collider& t, const Collider& other) 
 bool BulletWorld::Meet(const btCollisionObject* a, const btCollisionObject* b) const {
     const int ka = a->getUserIndex(), kb = b->getUserIndex();
     if (ka == kBodyObject && kb == kBodyObject) {
-        auto* ba = static_cast<const Body*>(a->getUserPointer());
-        auto* bb = static_cast<const Body*>(b->getUserPointer());
-        return !ba->children.empty() && !bb->children.empty() && LayersCollide(ba->state.layer, bb->state.layer);
+        // Each body's layer, or -1 while it has no collider (set as it joins the world).
+        const int la = a->getUserIndex2(), lb = b->getUserIndex2();
+        return la >= 0 && lb >= 0 && LayersCollide(la, lb);
     }
     if (ka == kColliderObject && kb == kColliderObject) {
         auto* ca = static_cast<const Collider*>(a->getUserPointer());
