@@ -47,11 +47,14 @@ uint64_t g_versionClock = 1;
 }  // namespace
 
 void Transform::Changed(uint8_t parts) {
+    const bool wasStale = dirty_;
     dirty_ = true;
     version_ = ++g_versionClock;
     if (parts & kPosition) positionVersion_ = version_;
     if (parts & kRotation) rotationVersion_ = version_;
     if (listener_) listener_->TransformChanged(*this);
+    // Stale already, so every child is too: only listeners below need a visit.
+    if (wasStale && listenersBelow_ == (listener_ ? 1 : 0)) return;
     for (Transform* c : children_) c->Inherit();
 }
 

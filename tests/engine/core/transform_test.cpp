@@ -142,6 +142,17 @@ TEST_F(CoreTransform, AWriteReachesListenersAndPosesBelowAStaleSubtree) {
     other.SetPosition({0, 4, 0});
     EXPECT_EQ(counter.heard, heard + 1);
     ExpectNear(quiet.Position(), {0, 4, -1});
+    // A second write to a part still stale from the first leaves its
+    // children alone, and they still follow it.
+    Transform& arm = Create("A")->GetTransform();
+    Transform& hand = Create("H", &arm.Object())->GetTransform();
+    hand.SetLocalPosition({0, 1, 0});
+    ExpectNear(hand.Position(), {0, 1, 0});
+    const uint64_t handBefore = hand.Version();
+    arm.SetLocalPose({1, 0, 0}, kIdentityRotation, {1, 1, 1});
+    arm.SetLocalPose({2, 0, 0}, FromEuler({0, 0, 90}), {2, 2, 2});
+    ExpectNear(hand.Position(), {0, 0, 0});
+    EXPECT_GT(hand.RotationVersion(), handBefore);
 }
 
 TEST_F(CoreTransform, ReparentKeepsWorldPoseOrLocalPose) {
