@@ -67,6 +67,8 @@ void Transform::Inherit() {
     for (Transform* c : children_) c->Inherit();
 }
 
+uint64_t Transform::LatestVersion() { return g_versionClock; }
+
 // Any change above moves a child's world position; only a turn turns it.
 uint64_t Transform::Version() const {
     uint64_t v = version_;

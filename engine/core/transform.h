@@ -89,6 +89,9 @@ public:
     // which part was written after a given version.
     uint64_t PositionVersion() const;
     uint64_t RotationVersion() const;
+    // The newest version of any transform: unchanged means no transform
+    // anywhere moved since it was read.
+    static uint64_t LatestVersion();
 
     // Hears of every world-pose change of one transform as it happens (a
     // write here or above, a reparent), so a module can keep its own list of
