@@ -12,7 +12,9 @@
 // the real folders, its own scenes folder), so the load is the game's real
 // file load. Items sit on a jittered 1.5 m grid around the hole's start (kept
 // 5 m clear), the plate grown to hold them; soldiers on a 1.5 m grid per side,
-// 8 m between the sides, the grounds and the arena grown to hold them.
+// 8 m between the sides on the level's arena centre, the grounds and the
+// arena grown to hold them (never below the level's sizes) and the arena's
+// kerbs moved to its new edges.
 
 #include <algorithm>
 #include <chrono>
@@ -179,15 +181,18 @@ json ScaleBattle(json level, int n, const fs::path& templates) {
     json* arena = FindByName(objects, "Arena");
     json* playerGround = FindByName(objects, "PlayerGround");
     json* enemyGround = FindByName(objects, "EnemyGround");
-    if (!attack || !enemies || !arena || !playerGround || !enemyGround)
-        throw std::runtime_error("Level01 has no attack phase, arena or grounds");
+    json* kerbs = attack ? FindByName((*attack)["children"], "Kerbs") : nullptr;
+    if (!attack || !enemies || !arena || !playerGround || !enemyGround || !kerbs || (*kerbs)["children"].size() != 4)
+        throw std::runtime_error("Level01 has no attack phase, arena, grounds or four kerbs");
     const char* order[] = {"SoldierMelee", "SoldierArcher", "SoldierMelee", "SoldierBomber", "SoldierArcher"};
     std::vector<json> kinds;
     for (const char* kind : order) kinds.push_back(ReadJson(templates / (std::string(kind) + ".json")));
     const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(2.0 * n))));
     const int rows = (n + cols - 1) / cols;
     const float width = static_cast<float>(cols) * kSpacing, depth = static_cast<float>(rows) * kSpacing;
-    const float centre = 40.0f, gap = 8.0f;
+    // On the level's own arena centre, which is never made smaller than the
+    // level's; the kerbs move to its new edges so that it stays walled.
+    const float centre = (*arena)["position"][2].get<float>(), gap = 8.0f;
     auto side = [&](bool enemy) {
         json list = json::array();
         for (int i = 0; i < n; ++i) {
@@ -209,8 +214,27 @@ json ScaleBattle(json level, int n, const fs::path& templates) {
     const float groundZ = 0.5f * gap + 0.5f * depth;
     (*playerGround)["position"] = {0, 0.02f, centre - groundZ};
     (*enemyGround)["position"] = {0, 0.02f, centre + groundZ};
-    for (json* g : {playerGround, enemyGround}) (*g)["scale"] = {std::max(2.0f, (width + 4.0f) / 10.0f), 1, std::max(1.2f, (depth + 4.0f) / 10.0f)};
-    (*arena)["scale"] = {std::max(2.2f, (width + 10.0f) / 10.0f), 1, std::max(3.2f, (2.0f * depth + gap + 10.0f) / 10.0f)};
+    const json groundScale = (*playerGround)["scale"];
+    for (json* g : {playerGround, enemyGround})
+        (*g)["scale"] = {std::max(groundScale[0].get<float>(), (width + 4.0f) / 10.0f), 1,
+                         std::max(groundScale[2].get<float>(), (depth + 4.0f) / 10.0f)};
+    const json arenaScale = (*arena)["scale"];
+    const float sx = std::max(arenaScale[0].get<float>(), (width + 10.0f) / 10.0f);
+    const float sz = std::max(arenaScale[2].get<float>(), (2.0f * depth + gap + 10.0f) / 10.0f);
+    (*arena)["scale"] = {sx, 1, sz};
+    // Left, right, near and far, as in the level: just outside the arena's edges.
+    json& walls = (*kerbs)["children"];
+    if (!(walls[0]["position"][0].get<float>() < 0 && walls[1]["position"][0].get<float>() > 0 &&
+          walls[2]["position"][2].get<float>() < centre && walls[3]["position"][2].get<float>() > centre))
+        throw std::runtime_error("Level01's kerbs are not left, right, near and far");
+    const float halfX = 5.0f * sx + 0.25f, halfZ = 5.0f * sz + 0.25f;
+    const float kerbY = walls[0]["position"][1].get<float>();
+    walls[0]["position"] = {-halfX, kerbY, centre};
+    walls[1]["position"] = {halfX, kerbY, centre};
+    walls[2]["position"] = {0, kerbY, centre - halfZ};
+    walls[3]["position"] = {0, kerbY, centre + halfZ};
+    for (int k = 0; k < 2; ++k) walls[k]["scale"][2] = 10.0f * sz + 1.0f;
+    for (int k = 2; k < 4; ++k) walls[k]["scale"][0] = 10.0f * sx;
     return level;
 }
 

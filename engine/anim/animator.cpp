@@ -165,7 +165,7 @@ void Animator::Advance(float dt) {
     if (report.toState >= 0)
         system.RecordState({frame, Object().Name(), states[static_cast<std::size_t>(report.fromState)].name,
                             states[static_cast<std::size_t>(report.toState)].name});
-    const std::string state = states[static_cast<std::size_t>(m->State())].name;
+    const std::string& state = states[static_cast<std::size_t>(m->State())].name;
     const auto& calls = AppContext::Get().BoundCalls();
     for (const FiredEvent& e : report.events) {
         // An earlier event may have switched this animator off or destroyed it.
@@ -229,9 +229,8 @@ void Animator::ApplyPose(float dt) {
         // Untouched parts keep their transform's version, so nothing downstream sees a move.
         if (!moved) continue;
         Transform& t = object->GetTransform();
-        t.SetLocalPosition(part.restPosition + part.offset[0]);
-        t.SetLocalRotation(part.restRotation * FromEuler(part.offset[1]));
-        t.SetLocalScale(part.restScale * part.offset[2]);
+        t.SetLocalPose(part.restPosition + part.offset[0], part.restRotation * FromEuler(part.offset[1]),
+                       part.restScale * part.offset[2]);
     }
 }
 

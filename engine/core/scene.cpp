@@ -197,6 +197,7 @@ Scene* SceneManager::CreateScene(std::string name) {
 Scene* SceneManager::DoLoad(int buildIndex, LoadMode mode, bool* failed) {
     const std::string name = buildList_.scenes[static_cast<std::size_t>(buildIndex)];
     if (mode == LoadMode::Replace) {
+        world_.Guarded("a scene-replacing handler", [&] { sceneReplacing_.Emit(); });
         world_.DestroyAllObjects(nullptr);
         std::vector<Scene*> old = std::move(scenes_);
         scenes_.clear();

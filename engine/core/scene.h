@@ -154,6 +154,10 @@ public:
     int LoadLatencyFrames() const { return latency_; }
     std::size_t PendingOperations() const { return pending_.size(); }
 
+    // A replacing load is about to destroy every loaded scene's objects
+    // (a module whose whole state goes with them can skip undoing it piece
+    // by piece).
+    Signal<>& SceneReplacing() { return sceneReplacing_; }
     // A replacing load destroyed the old scenes and made this one active;
     // raised before its objects are created.
     Signal<Scene&>& SceneReplaced() { return sceneReplaced_; }
@@ -183,6 +187,7 @@ private:
     Scene* active_ = nullptr;
     std::vector<AsyncOperationPtr> pending_;
     int latency_ = 1;
+    Signal<> sceneReplacing_;
     Signal<Scene&> sceneReplaced_;
     Signal<Scene&> sceneLoaded_;
     Signal<Scene&> sceneUnloaded_;

@@ -42,15 +42,58 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
+namespace {
+uint64_t g_versionClock = 1;
+}  // namespace
+
 void Transform::Changed(uint8_t parts) {
+    const bool wasStale = dirty_;
     dirty_ = true;
-    ++version_;
+    version_ = ++g_versionClock;
     if (parts & kPosition) positionVersion_ = version_;
     if (parts & kRotation) rotationVersion_ = version_;
     if (listener_) listener_->TransformChanged(*this);
-    // Any change above moves a child's world position; only a turn turns it.
-    const uint8_t inherited = static_cast<uint8_t>(kPosition | (parts & (kRotation | kScale)));
-    for (Transform* c : children_) c->Changed(inherited);
+    // Stale already, so every child is too: only listeners below need a visit.
+    if (wasStale && listenersBelow_ == (listener_ ? 1 : 0)) return;
+    for (Transform* c : children_) c->Inherit();
+}
+
+void Transform::Inherit() {
+    // Stale already means stale below too (a refresh refreshes the
+    // ancestors first), so only the listeners below are left to tell.
+    if (dirty_ && listenersBelow_ == 0) return;
+    dirty_ = true;
+    if (listener_) listener_->TransformChanged(*this);
+    for (Transform* c : children_) c->Inherit();
+}
+
+uint64_t Transform::LatestVersion() { return g_versionClock; }
+
+// Any change above moves a child's world position; only a turn turns it.
+uint64_t Transform::Version() const {
+    uint64_t v = version_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+    return v;
+}
+uint64_t Transform::PositionVersion() const {
+    uint64_t v = positionVersion_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+    return v;
+}
+uint64_t Transform::RotationVersion() const {
+    uint64_t v = rotationVersion_;
+    for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->rotationVersion_);
+    return v;
+}
+
+void Transform::SetListener(Listener* listener) {
+    const int delta = (listener ? 1 : 0) - (listener_ ? 1 : 0);
+    listener_ = listener;
+    if (delta) AddListenersAbove(delta);
+}
+
+void Transform::AddListenersAbove(int delta) {
+    for (Transform* t = this; t; t = t->parent_) t->listenersBelow_ += delta;
 }
 
 void Transform::Refresh() const {
@@ -80,6 +123,12 @@ void Transform::SetLocalRotation(glm::quat q) {
 void Transform::SetLocalScale(glm::vec3 s) {
     localScale_ = s;
     Changed(kScale);
+}
+void Transform::SetLocalPose(glm::vec3 p, glm::quat q, glm::vec3 s) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    localScale_ = s;
+    Changed(kAllParts);
 }
 
 glm::vec3 Transform::Position() const {
@@ -143,6 +192,7 @@ void Transform::LookAt(glm::vec3 worldTarget, glm::vec3 up) {
 
 void Transform::DetachFromParent() {
     if (parent_) {
+        if (listenersBelow_) parent_->AddListenersAbove(-listenersBelow_);
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_->GetScene()) {
@@ -242,7 +292,10 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
         }
     }
     parent_ = parent;
-    if (parent) parent->children_.push_back(this);
+    if (parent) {
+        parent->children_.push_back(this);
+        if (listenersBelow_) parent->AddListenersAbove(listenersBelow_);
+    }
     else if (newScene) newScene->AddRoot(owner_);
 
     if (keepWorldPose) {

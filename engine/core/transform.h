@@ -47,6 +47,8 @@ public:
     void SetLocalPosition(glm::vec3 p);
     void SetLocalRotation(glm::quat q);
     void SetLocalScale(glm::vec3 s);
+    // All three at once, as one change.
+    void SetLocalPose(glm::vec3 p, glm::quat q, glm::vec3 s);
     void SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(FromEuler(degrees)); }
 
     // World pose.
@@ -78,13 +80,18 @@ public:
     void SetForward(glm::vec3 forward) { SetRotation(LookRotation(forward)); }
     void LookAt(glm::vec3 worldTarget, glm::vec3 up = kUp);
 
-    // Changes whenever the world pose changes.
-    uint64_t Version() const { return version_; }
+    // Changes whenever the world pose changes. Versions of all transforms
+    // come from one clock, so a change above shows as the ancestor's newer
+    // version: a write does not have to visit the subtree to bump them.
+    uint64_t Version() const;
     // The Version() at which the world position, or the world rotation, last
     // changed (written here or through an ancestor), so that a reader can tell
     // which part was written after a given version.
-    uint64_t PositionVersion() const { return positionVersion_; }
-    uint64_t RotationVersion() const { return rotationVersion_; }
+    uint64_t PositionVersion() const;
+    uint64_t RotationVersion() const;
+    // The newest version of any transform: unchanged means no transform
+    // anywhere moved since it was read.
+    static uint64_t LatestVersion();
 
     // Hears of every world-pose change of one transform as it happens (a
     // write here or above, a reparent), so a module can keep its own list of
@@ -97,7 +104,7 @@ public:
     protected:
         ~Listener() = default;
     };
-    void SetListener(Listener* listener) { listener_ = listener; }
+    void SetListener(Listener* listener);
     Listener* GetListener() const { return listener_; }
 
 private:
@@ -108,8 +115,12 @@ private:
     // Marks this subtree's world pose stale and bumps versions; `parts` are
     // the parts of this transform's own world pose that were written.
     void Changed(uint8_t parts);
+    // A change above: stale, and the listeners below told. A subtree already
+    // stale with no listener in it is left alone (all of it is stale).
+    void Inherit();
     void Refresh() const;
     void DetachFromParent();
+    void AddListenersAbove(int delta);
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -118,6 +129,7 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     Listener* listener_ = nullptr;
+    int listenersBelow_ = 0;  // listeners on this transform and its descendants
     uint64_t version_ = 1;
     uint64_t positionVersion_ = 1;
     uint64_t rotationVersion_ = 1;

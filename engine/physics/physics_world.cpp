@@ -20,6 +20,7 @@ detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<detail::BulletWorld>()) {
+    subscriptions_.Add(world_.Scenes().SceneReplacing().Connect([this] { replacing_ = true; }));
     subscriptions_.Add(world_.Scenes().SceneReplaced().Connect([this](Scene&) { FreshWorld(); }));
     subscriptions_.Add(world_.AddSystem(FrameStage::PhysicsSimulate, 0, [this](float dt) { Simulate(dt); }));
 }
@@ -35,7 +36,12 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld& PhysicsWorld::Of(World& world) { return world.GetModule<PhysicsWorld>(); }
 
+bool PhysicsWorld::GoesWithWorld(const Component& c) const {
+    return replacing_ && c.Object().IsDestroyed();
+}
+
 void PhysicsWorld::FreshWorld() {
+    replacing_ = false;
     std::vector<Collider*> colliders = colliders_;
     std::vector<Rigidbody*> bodies = bodies_;
     for (Collider* c : colliders) c->Attach(nullptr, 0);
@@ -222,6 +228,13 @@ void PhysicsWorld::Add(Rigidbody& b) {
 
 void PhysicsWorld::Remove(Rigidbody& b) {
     if (b.BodyId() == 0) return;
+    if (GoesWithWorld(b)) {
+        // Every collider below goes with the object too, each on its own.
+        Unlist(bodies_, &b);
+        Unwatch(b.Object().GetTransform(), &b, nullptr);
+        b.Attach(nullptr, 0);
+        return;
+    }
     if (b.Object().IsDestroyed()) {
         // Going with its object: out of the world first, so that its
         // colliders leaving with it do not rebuild it one by one.
@@ -302,7 +315,8 @@ void PhysicsWorld::Add(Collider& c) {
 
 void PhysicsWorld::Remove(Collider& c) {
     if (c.ColliderId() == 0) return;
-    bullet_->DestroyCollider(c.ColliderId());
+    // A mesh collider reads its source at every flush: taken out at once.
+    if (!GoesWithWorld(c) || c.Shape().type == detail::ShapeType::Mesh) bullet_->DestroyCollider(c.ColliderId());
     byBulletId_[c.ColliderId()] = nullptr;
     Unlist(colliders_, &c);
     if (c.quietIndex < quietTriggers_.size() && quietTriggers_[c.quietIndex] == &c) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace eng {
+class Component;
 class World;
 }
 
@@ -164,6 +165,10 @@ private:
     std::vector<Collider*> quietTriggers_;
     Counters counters_;
     const Transform* writingBack_ = nullptr;  // the transform the write-back is setting
+    // Between a replacing load's start and its fresh world: the Bullet world
+    // goes whole, so a destroyed object's parts are not taken out of it one by one.
+    bool replacing_ = false;
+    bool GoesWithWorld(const Component& c) const;
     CompositeDisposable subscriptions_;
 };
 

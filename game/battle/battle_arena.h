@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/handle.h"
 #include "engine/rx/reactive_collection.h"
 #include "game/soldiers/opponent_lookup.h"
@@ -36,6 +38,13 @@ class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponen
     void JoinBattle(Soldier& soldier);
 
   private:
+    // One side's soldiers on a grid by x and z, for the nearest-opponent
+    // search: made again when the list or any transform changed.
+    struct SideGrid;
+    struct SideGrids;
+    Soldier* ClosestOn(const eng::rx::ReactiveCollection<eng::Handle<Soldier>>& opponents, SideGrid& grid,
+                       glm::vec3 from);
+
     void OnStarted() override;
     void FillSoldierLists();
     void File(const eng::Handle<Soldier>& soldier);
@@ -45,6 +54,7 @@ class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponen
     std::shared_ptr<GamePhaseManager> gamePhaseManager;
     // This attack's end, shared by its two watches; null before the attack.
     std::shared_ptr<bool> battleEnded_;
+    std::shared_ptr<SideGrids> grids_;
 };
 
 }  // namespace game

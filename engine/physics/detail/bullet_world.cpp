@@ -185,6 +185,21 @@ public:
         for (const Partner& other : Partners(proxy))
             if (btBroadphasePair* pair = findPair(proxy, other.proxy)) cleanOverlappingPair(*pair, dispatcher);
     }
+    // Every pair gone at once, for a world being thrown away: its objects
+    // then leave it without a pair to undo each.
+    void DropAll(btDispatcher* dispatcher) {
+        btBroadphasePairArray& pairs = getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i)
+            if (btCollisionAlgorithm* algorithm = pairs[i].m_algorithm) {
+                algorithm->~btCollisionAlgorithm();
+                dispatcher->freeCollisionAlgorithm(algorithm);
+                pairs[i].m_algorithm = nullptr;
+            }
+        pairs.resize(0);
+        for (int i = 0; i < m_hashTable.size(); ++i) m_hashTable[i] = BT_NULL_PAIR;
+        for (int i = 0; i < m_next.size(); ++i) m_next[i] = BT_NULL_PAIR;
+        partners_.clear();
+    }
     const std::vector<Partner>& Partners(const btBroadphaseProxy* proxy) const {
         static const std::vector<Partner> none;
         const auto at = static_cast<size_t>(proxy->m_uniqueId);
@@ -213,7 +228,9 @@ private:
         auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
         auto& list = partners_[at];
         if (list.capacity() == 0) list.reserve(8);
-        list.push_back({to, object->getUserPointer(), object->getUserIndex()});
+        const int kind = object->getUserIndex();
+        const Id id = kind == kColliderObject ? static_cast<Collider*>(object->getUserPointer())->id : 0;
+        list.push_back({to, object->getUserPointer(), kind, id});
     }
     void Unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
         const auto at = static_cast<size_t>(from->m_uniqueId);
@@ -226,6 +243,153 @@ private:
     }
     Tracker tracker_;
     std::vector<std::vector<Partner>> partners_;  // by proxy uid
+};
+
+// The triggers' broadphase: a tree per layer, so that a trigger re-filed,
+// created or looked for walks only the layers it can meet (a crowd of range
+// spheres that never meet each other is not walked by each of them). Pairs
+// are found when a proxy is made or re-filed, and those whose bounds no
+// longer overlap are dropped then: bounds change only there.
+class BulletWorld::SensorPhase : public btBroadphaseInterface {
+public:
+    explicit SensorPhase(PairCache& cache) : cache_(cache) {}
+    ~SensorPhase() override {
+        for (btDbvt& tree : trees_) tree.clear();
+    }
+
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
+                                   int mask, btDispatcher*) override {
+        auto* proxy = new Proxy(lo, hi, user, group, mask);
+        (void)shapeType;
+        proxy->m_uniqueId = ++lastId_;
+        proxy->layer = LayerOf(group);
+        proxy->leaf = trees_[proxy->layer].insert(btDbvtVolume::FromMM(lo, hi), proxy);
+        FindPairs(*proxy);
+        return proxy;
+    }
+    void destroyProxy(btBroadphaseProxy* p, btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<Proxy*>(p);
+        cache_.removeOverlappingPairsContainingProxy(proxy, dispatcher);
+        trees_[proxy->layer].remove(proxy->leaf);
+        delete proxy;
+    }
+    void setAabb(btBroadphaseProxy* p, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<Proxy*>(p);
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
+        btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        trees_[proxy->layer].update(proxy->leaf, volume);
+        gone_.clear();
+        for (const Partner& other : cache_.Partners(proxy))
+            if (!TestAabbAgainstAabb2(lo, hi, other.proxy->m_aabbMin, other.proxy->m_aabbMax)) gone_.push_back(other.proxy);
+        for (btBroadphaseProxy* other : gone_) cache_.removeOverlappingPair(proxy, other, dispatcher);
+        FindPairs(*proxy);
+    }
+    void getAabb(btBroadphaseProxy* p, btVector3& lo, btVector3& hi) const override {
+        lo = p->m_aabbMin;
+        hi = p->m_aabbMax;
+    }
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback, const btVector3& lo,
+                 const btVector3& hi) override {
+        RayTestLayers(from, to, callback, lo, hi, ~0u);
+    }
+    void RayTestLayers(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                       const btVector3& lo, const btVector3& hi, uint32_t layers) {
+        struct Visit : btDbvt::ICollide {
+            btBroadphaseRayCallback& callback;
+            explicit Visit(btBroadphaseRayCallback& c) : callback(c) {}
+            void Process(const btDbvtNode* leaf) override { callback.process(static_cast<Proxy*>(leaf->data)); }
+        } visit(callback);
+        for (int layer = 0; layer < 32; ++layer)
+            if (((layers >> layer) & 1u) && trees_[layer].m_root)
+                trees_[layer].rayTestInternal(trees_[layer].m_root, from, to, callback.m_rayDirectionInverse,
+                                              callback.m_signs, callback.m_lambda_max, lo, hi, rayStack_, visit);
+    }
+    void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override {
+        AabbTestLayers(lo, hi, callback, ~0u);
+    }
+    void AabbTestLayers(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback, uint32_t layers) {
+        struct Visit : btDbvt::ICollide {
+            btBroadphaseAabbCallback& callback;
+            explicit Visit(btBroadphaseAabbCallback& c) : callback(c) {}
+            void Process(const btDbvtNode* leaf) override { callback.process(static_cast<Proxy*>(leaf->data)); }
+        } visit(callback);
+        const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+        for (int layer = 0; layer < 32; ++layer)
+            if (((layers >> layer) & 1u) && trees_[layer].m_root)
+                trees_[layer].collideTVNoStackAlloc(trees_[layer].m_root, volume, stack_, visit);
+    }
+    // Pairs are kept as bounds change; a step only keeps the trees tidy.
+    void calculateOverlappingPairs(btDispatcher*) override {
+        for (btDbvt& tree : trees_)
+            if (tree.m_root) tree.optimizeIncremental(1 + tree.m_leaves / 100);
+    }
+    btOverlappingPairCache* getOverlappingPairCache() override { return &cache_; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &cache_; }
+    void getBroadphaseAabb(btVector3& lo, btVector3& hi) const override {
+        btDbvtVolume bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+        bool any = false;
+        for (const btDbvt& tree : trees_)
+            if (tree.m_root) {
+                if (any) Merge(bounds, tree.m_root->volume, bounds);
+                else bounds = tree.m_root->volume;
+                any = true;
+            }
+        lo = bounds.Mins();
+        hi = bounds.Maxs();
+    }
+    void printStats() override {}
+
+private:
+    struct Proxy : btBroadphaseProxy {
+        Proxy(const btVector3& lo, const btVector3& hi, void* user, int group, int mask)
+            : btBroadphaseProxy(lo, hi, user, group, mask) {}
+        btDbvtNode* leaf = nullptr;
+        int layer = 0;
+    };
+    static int LayerOf(int group) {
+        for (int layer = 0; layer < 32; ++layer)
+            if ((static_cast<uint32_t>(group) >> layer) & 1u) return layer;
+        return 0;
+    }
+    // The proxy's new pairs in the layers it meets (the pair filter has the
+    // last word). Its partners are marked first: a pair it has already is
+    // not looked up again.
+    void FindPairs(Proxy& proxy) {
+        if (++stamp_ == 0) {
+            std::fill(marks_.begin(), marks_.end(), 0u);
+            stamp_ = 1;
+        }
+        if (marks_.size() <= static_cast<size_t>(lastId_)) marks_.resize(static_cast<size_t>(lastId_) * 2 + 1, 0u);
+        for (const Partner& other : cache_.Partners(&proxy)) marks_[static_cast<size_t>(other.proxy->m_uniqueId)] = stamp_;
+        struct Visit : btDbvt::ICollide {
+            Proxy& self;
+            PairCache& cache;
+            const std::vector<uint32_t>& marks;
+            uint32_t stamp;
+            Visit(Proxy& p, PairCache& c, const std::vector<uint32_t>& m, uint32_t s)
+                : self(p), cache(c), marks(m), stamp(s) {}
+            void Process(const btDbvtNode* leaf) override {
+                auto* other = static_cast<Proxy*>(leaf->data);
+                if (other != &self && marks[static_cast<size_t>(other->m_uniqueId)] != stamp)
+                    cache.addOverlappingPair(&self, other);
+            }
+        } visit(proxy, cache_, marks_, stamp_);
+        const btDbvtVolume volume = btDbvtVolume::FromMM(proxy.m_aabbMin, proxy.m_aabbMax);
+        const auto layers = static_cast<uint32_t>(proxy.m_collisionFilterMask);
+        for (int layer = 0; layer < 32; ++layer)
+            if (((layers >> layer) & 1u) && trees_[layer].m_root)
+                trees_[layer].collideTVNoStackAlloc(trees_[layer].m_root, volume, stack_, visit);
+    }
+
+    PairCache& cache_;
+    btDbvt trees_[32];
+    int lastId_ = 0;
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+    btAlignedObjectArray<const btDbvtNode*> rayStack_;
+    std::vector<btBroadphaseProxy*> gone_;
+    std::vector<uint32_t> marks_;  // by proxy id
+    uint32_t stamp_ = 0;
 };
 
 namespace {
@@ -276,7 +440,7 @@ BulletWorld::BulletWorld() {
     pairCache_ = std::make_unique<PairCache>(*this);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     sensorPairs_ = std::make_unique<PairCache>(*this);
-    sensorPhase_ = std::make_unique<btDbvtBroadphase>(sensorPairs_.get());
+    sensorPhase_ = std::make_unique<SensorPhase>(*sensorPairs_);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     filter_ = std::make_unique<FilterCallback>(*this, false);
@@ -291,6 +455,8 @@ BulletWorld::BulletWorld() {
 }
 
 BulletWorld::~BulletWorld() {
+    pairCache_->DropAll(dispatcher_.get());
+    sensorPairs_->DropAll(dispatcher_.get());
     // Every object leaves the world before it is deleted.
     for (auto& [id, c] : colliders_) RemoveColliderObject(*c);
     for (auto& [id, b] : bodies_) RemoveBodyObject(*b);
@@ -448,6 +614,8 @@ void BulletWorld::AddBodyObject(Body& b) {
     b.childLayers = 0;
     for (Id cid : b.children) b.childLayers |= 1u << C(cid).state.layer;
     NoteSolidLayers(b.childLayers);
+    // What the pair filter needs of two bodies, on the object it already reads.
+    b.rb->setUserIndex2(b.children.empty() ? -1 : b.state.layer);
     int group = 1 << b.state.layer;
     world_->addRigidBody(b.rb.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(b.state.layer)]));
     if (!b.state.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
@@ -820,6 +988,7 @@ void BulletWorld::AddColliderObject(Collider& c) {
     }
     c.Cache();
     c.UpdateHears();
+    Publish(c);
     btVector3 lo, hi;
     SensorBounds(c, lo, hi);
     c.fatMin = lo;
@@ -865,8 +1034,15 @@ void BulletWorld::SensorBounds(const Collider& c, btVector3& lo, btVector3& hi) 
     hi += threshold + btVector3(slack, slack, slack);
 }
 
+void BulletWorld::Publish(const Collider& c) {
+    if (spheres_.size() <= c.id) spheres_.resize(std::max<size_t>(c.id + 1, spheres_.size() * 2));
+    const btVector3& p = c.centre;
+    spheres_[c.id] = {p.x(), p.y(), p.z(), c.sphereRadius, c.hears};
+}
+
 void BulletWorld::UpdateSensorBounds(Collider& c) {
     c.Cache();
+    Publish(c);
     btVector3 lo, hi;
     c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
@@ -890,6 +1066,7 @@ void BulletWorld::RemoveColliderObject(Collider& c) {
     }
     c.added = false;
     c.UpdateHears();
+    Publish(c);
     c.lastFound.clear();
     listenedTriggers_.erase(c.id);
 }
@@ -1000,6 +1177,7 @@ void BulletWorld::SetTriggerListened(Id id, bool listened) {
     if (c.state.listened == listened) return;
     c.state.listened = listened;
     c.UpdateHears();
+    Publish(c);
     if (!c.state.trigger || !c.added) return;
     if (listened) {
         listenedTriggers_.insert(id);
@@ -1246,9 +1424,9 @@ bool BulletWorld::SensorMeetsCollider(const Collider& t, const Collider& other) 
 bool BulletWorld::Meet(const btCollisionObject* a, const btCollisionObject* b) const {
     const int ka = a->getUserIndex(), kb = b->getUserIndex();
     if (ka == kBodyObject && kb == kBodyObject) {
-        auto* ba = static_cast<const Body*>(a->getUserPointer());
-        auto* bb = static_cast<const Body*>(b->getUserPointer());
-        return !ba->children.empty() && !bb->children.empty() && LayersCollide(ba->state.layer, bb->state.layer);
+        // Each body's layer, or -1 while it has no collider (set as it joins the world).
+        const int la = a->getUserIndex2(), lb = b->getUserIndex2();
+        return la >= 0 && lb >= 0 && LayersCollide(la, lb);
     }
     if (ka == kColliderObject && kb == kColliderObject) {
         auto* ca = static_cast<const Collider*>(a->getUserPointer());
@@ -1363,7 +1541,7 @@ void BulletWorld::FindPairsOf(Collider& c) {
     } finder;
     finder.self = self;
     finder.cache = sensorPairs_.get();
-    sensorPhase_->aabbTest(self->m_aabbMin, self->m_aabbMax, finder);
+    sensorPhase_->AabbTestLayers(self->m_aabbMin, self->m_aabbMax, finder, static_cast<uint32_t>(self->m_collisionFilterMask));
 }
 
 void BulletWorld::SetTouching(Collider& t, std::vector<Id> now) {
@@ -1399,20 +1577,23 @@ void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
     btBroadphaseProxy* self = t.sensorProxy;
     const bool sphere = t.sphereRadius >= 0;
     const bool hears = t.Hears();
+    uint64_t tests = 0;
     for (const Partner& other : sensorPairs_->Partners(self)) {
-        auto* c = static_cast<Collider*>(other.record);
-        if (once && c->state.listened && c->id < t.id) continue;  // tested from its side
-        if (sphere && c->sphereRadius >= 0) {
+        // Every partner here is a trigger in the world: hearing is being listened to.
+        const SensorSphere& s = spheres_[other.id];
+        if (once && s.hears && other.id < t.id) continue;  // tested from its side
+        if (sphere && s.radius >= 0) {
             // Two spheres, as in TestTriggerPair, here where it is cheapest.
-            ++triggerPairTests_;
-            if ((t.centre - c->centre).length() <= t.sphereRadius + c->sphereRadius) {
-                if (hears) t.found.push_back(c->id);
-                if (c->Hears()) c->found.push_back(t.id);
+            ++tests;
+            if ((t.centre - btVector3(s.x, s.y, s.z)).length() <= t.sphereRadius + s.radius) {
+                if (hears) t.found.push_back(other.id);
+                if (s.hears) static_cast<Collider*>(other.record)->found.push_back(t.id);
             }
             continue;
         }
         TestTriggerPair(t, *sensorPairs_, self, other);
     }
+    triggerPairTests_ += tests;
 }
 
 std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
@@ -1617,7 +1798,8 @@ std::vector<QueryHitId> BulletWorld::Raycast(const glm::vec3& origin, const glm:
         btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
     };
     SensorRay<decltype(visit)> sensors(from, to, visit);
-    if (SensorsMayHold(layerMask, cb.triggers)) sensorPhase_->rayTest(from, to, sensors);
+    if (SensorsMayHold(layerMask, cb.triggers))
+        sensorPhase_->RayTestLayers(from, to, sensors, btVector3(0, 0, 0), btVector3(0, 0, 0), layerMask);
     std::vector<QueryHitId> hits;
     for (auto& [id, h] : cb.best) hits.push_back(h);
     SortHits(hits);
@@ -1677,7 +1859,7 @@ std::vector<QueryHitId> BulletWorld::SphereCast(const glm::vec3& origin, float r
     SensorRay<decltype(visit)> sensors(from.getOrigin(), to.getOrigin(), visit);
     const btVector3 reach(radius, radius, radius);
     if (SensorsMayHold(layerMask, cb.triggers))
-        sensorPhase_->rayTest(from.getOrigin(), to.getOrigin(), sensors, -reach, reach);
+        sensorPhase_->RayTestLayers(from.getOrigin(), to.getOrigin(), sensors, -reach, reach, layerMask);
     std::vector<QueryHitId> hits;
     for (auto& [id, h] : cb.best) hits.push_back(h);
     SortHits(hits);
@@ -1753,7 +1935,8 @@ std::vector<Id> BulletWorld::Overlap(btCollisionShape& shape, const Pose& pose, 
         world_->contactPairTest(&probe, o, cb);
     };
     SensorBox<decltype(visit)> sensors(visit);
-    if (SensorsMayHold(layerMask, cb.triggers)) sensorPhase_->aabbTest(lo - threshold, hi + threshold, sensors);
+    if (SensorsMayHold(layerMask, cb.triggers))
+        sensorPhase_->AabbTestLayers(lo - threshold, hi + threshold, sensors, layerMask);
     return {cb.found.begin(), cb.found.end()};
 }
 

@@ -218,7 +218,18 @@ private:
         btBroadphaseProxy* proxy;
         void* record;
         int kind;  // its object kind
+        Id id;     // a collider's id (0 for a body)
     };
+    // What the test of two sphere triggers reads, by collider id, packed:
+    // a step tests every pair of every listened trigger, and the partners'
+    // own records lie all over memory.
+    struct SensorSphere {
+        float x = 0, y = 0, z = 0;
+        float radius = -1;  // < 0: not a sphere
+        bool hears = false;
+    };
+    std::vector<SensorSphere> spheres_;
+    void Publish(const Collider& c);
     void TestTriggerPair(Collider& trigger, PairCache& cache, btBroadphaseProxy* self, const Partner& other);
     void TestTriggerPairs(Collider& trigger, bool once);
     void File(Collider& a, Collider& b);
@@ -261,7 +272,8 @@ private:
     // The triggers' own broadphase: pairs of two triggers never reach the
     // solver's, and solids moving never meet triggers that cannot see them.
     std::unique_ptr<PairCache> sensorPairs_;
-    std::unique_ptr<btBroadphaseInterface> sensorPhase_;
+    class SensorPhase;
+    std::unique_ptr<SensorPhase> sensorPhase_;
     std::unique_ptr<btOverlapFilterCallback> sensorFilter_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;

@@ -107,6 +107,54 @@ TEST_F(CoreTransform, AListenerHearsEveryWorldPoseChangeOfItsTransform) {
     EXPECT_EQ(counter.heard, 4);
 }
 
+// A write stops at a subtree that is stale already, unless a listener sits
+// in it: deep listeners still hear every change above, after a reparent
+// those of their new ancestors only, and the stale subtree's poses and
+// versions still follow.
+TEST_F(CoreTransform, AWriteReachesListenersAndPosesBelowAStaleSubtree) {
+    struct Counter : Transform::Listener {
+        int heard = 0;
+        void TransformChanged(Transform&) override { ++heard; }
+    };
+    Transform& root = Create("R")->GetTransform();
+    Transform& mid = Create("M", &root.Object())->GetTransform();
+    Transform& deep = Create("D", &mid.Object())->GetTransform();
+    Transform& quiet = Create("Q", &mid.Object())->GetTransform();
+    Transform& other = Create("O")->GetTransform();
+    Counter counter;
+    deep.SetListener(&counter);
+    for (int i = 1; i <= 3; ++i) root.SetPosition({static_cast<float>(i), 0, 0});  // nobody reads in between
+    EXPECT_EQ(counter.heard, 3);
+    const uint64_t before = quiet.Version();
+    root.SetRotation(FromEuler({0, 90, 0}));
+    EXPECT_GT(quiet.Version(), before);
+    EXPECT_GT(quiet.RotationVersion(), before);
+    quiet.SetLocalPosition({1, 0, 0});
+    root.SetPosition({0, 0, 0});
+    ExpectNear(quiet.Position(), {0, 0, -1});
+    mid.SetParent(&other);
+    const int heard = counter.heard;
+    root.SetPosition({7, 0, 0});
+    EXPECT_EQ(counter.heard, heard) << "the old parent no longer reaches it";
+    other.SetPosition({0, 3, 0});
+    EXPECT_EQ(counter.heard, heard + 1);
+    deep.SetListener(nullptr);
+    other.SetPosition({0, 4, 0});
+    EXPECT_EQ(counter.heard, heard + 1);
+    ExpectNear(quiet.Position(), {0, 4, -1});
+    // A second write to a part still stale from the first leaves its
+    // children alone, and they still follow it.
+    Transform& arm = Create("A")->GetTransform();
+    Transform& hand = Create("H", &arm.Object())->GetTransform();
+    hand.SetLocalPosition({0, 1, 0});
+    ExpectNear(hand.Position(), {0, 1, 0});
+    const uint64_t handBefore = hand.Version();
+    arm.SetLocalPose({1, 0, 0}, kIdentityRotation, {1, 1, 1});
+    arm.SetLocalPose({2, 0, 0}, FromEuler({0, 0, 90}), {2, 2, 2});
+    ExpectNear(hand.Position(), {0, 0, 0});
+    EXPECT_GT(hand.RotationVersion(), handBefore);
+}
+
 TEST_F(CoreTransform, ReparentKeepsWorldPoseOrLocalPose) {
     Transform& a = Create("A")->GetTransform();
     Transform& b = Create("B")->GetTransform();

@@ -561,6 +561,43 @@ TEST_F(PhysicsComponents, FreshBulletWorldWhenTheSceneIsReplaced) {
     EXPECT_EQ(physics().OverlapSphere({0, 3, 0}, 1.0f).size(), 1u);  // a survivor joins the new world
 }
 
+// A replacing load drops the Bullet world whole: the objects destroyed with
+// the old scene are not taken out of it one by one, and a query made while
+// they go (by a destroyed hook) finds none of them; what survives joins the
+// fresh world.
+TEST_F(PhysicsComponents, AReplacingLoadDropsTheWorldWholeAndKeepsWhatSurvives) {
+    render::GroundPlateSettings settings;
+    render::GroundPlate plate(settings);
+    SceneObject* ground = Create("ground");
+    ground->AddComponent<MeshCollider>()->SetMesh(plate.GetMesh());
+    SceneObject* walker = Ball("walker", {0, 0.5f, 0});
+    SceneObject* range = Create("range", walker);
+    auto* sphere = range->AddComponent<SphereCollider>();
+    sphere->SetIsTrigger(true);
+    sphere->SetRadius(3.0f);
+    int entries = 0;
+    auto heard = sphere->TriggerEntered().Connect([&](Collider&) { ++entries; });
+    for (int i = 0; i < 3; ++i) Ball("near" + std::to_string(i), {1.0f + static_cast<float>(i), 0.5f, 0});
+    SceneObject* survivor = Ball("survivor", {40, 0.5f, 0});
+    StepPhysics(5);
+    EXPECT_GE(entries, 3);
+    world().Scenes().SceneReplacing().Emit();
+    std::vector<SceneObject*> going;
+    for (SceneObject* root : scene().RootObjects())
+        if (root != survivor) going.push_back(root);
+    for (SceneObject* o : going) {
+        world().Destroy(o);
+        for (Collider* c : physics().OverlapSphere({0, 0.5f, 0}, 6.0f))
+            EXPECT_FALSE(c->Object().IsDestroyed()) << c->Object().Name() << " after " << o->Name();
+    }
+    EXPECT_TRUE(physics().OverlapSphere({0, 0.5f, 0}, 6.0f).empty());
+    EXPECT_EQ(physics().OverlapSphere({40, 0.5f, 0}, 1.0f).size(), 1u);
+    world().Scenes().SceneReplaced().Emit(scene());
+    EXPECT_EQ(physics().OverlapSphere({40, 0.5f, 0}, 1.0f).size(), 1u);
+    EXPECT_TRUE(physics().OverlapSphere({0, 0.5f, 0}, 6.0f).empty());
+    heard->Dispose();
+}
+
 TEST_F(PhysicsComponents, ItemNextToTheOpeningFallsOnceTheOpeningIsUnderItAsleepToo) {
     for (bool asleep : {false, true}) {
         SCOPED_TRACE(asleep ? "asleep" : "awake");

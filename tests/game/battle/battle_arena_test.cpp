@@ -100,6 +100,46 @@ TEST_F(BattleArenaTest, FilesSoldiersByOwnerAndAnswersAboutOpponents) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Fail", "AttackEnded", "save"}));
 }
 
+// The nearest-opponent search looks only at the cells around the soldier
+// once the armies stand still between two searches; it must answer what a
+// walk of the whole list answers: ties to the first filed, after moves,
+// deaths, and with a stray far off.
+TEST_F(BattleArenaTest, TheClosestOpponentIsTheOneAWalkOfTheWholeListFinds) {
+    std::vector<Soldier*> players, enemies;
+    for (int i = 0; i < 12; ++i)
+        players.push_back(MakeSoldier("Knight", false, {static_cast<float>(i % 4) * 1.5f, 0, static_cast<float>(i / 4) * 1.5f}));
+    for (int i = 0; i < 60; ++i)  // a grid, so that many are equally near
+        enemies.push_back(MakeSoldier("Archer", true, {static_cast<float>(i % 10) * 1.5f - 6.0f, 0,
+                                                        10.0f + static_cast<float>(i / 10) * 1.5f}));
+    enemies.push_back(MakeSoldier("Archer", true, {900, 0, -900}));
+    StartAttack();
+    auto walk = [&](Soldier& from) {
+        Soldier* best = nullptr;
+        float bestDistance = 0;
+        for (const eng::Handle<Soldier>& h : arena->enemySoldiers) {
+            Soldier* s = h.Get();
+            if (!s) continue;
+            const glm::vec3 d = s->GetTransform().Position() - from.GetTransform().Position();
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (!best || distance < bestDistance) best = s, bestDistance = distance;
+        }
+        return best;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int pass = 0; pass < 2; ++pass)  // the second pass finds the armies settled
+            for (Soldier* p : players) EXPECT_EQ(arena->GetClosestOpponent(*p), walk(*p));
+    };
+    check("at the start");
+    players[5]->GetTransform().SetPosition({2.25f, 0, 11.5f});  // among them, between two
+    players[6]->GetTransform().SetPosition({901, 0, -899});     // beside the stray
+    check("after moves");
+    for (int i = 0; i < 60; i += 3) Kill(enemies[static_cast<size_t>(i)]);
+    check("after deaths");
+    world().Destroy(&enemies[1]->Object());  // gone without dying
+    check("after one went");
+}
+
 struct EndCase {
     const char* what;
     bool player, enemy, killEnemy;
