@@ -20,6 +20,7 @@
 #include "game/attack/projectile_helper.h"
 #include "game/config/constants.h"
 #include "game/soldiers/soldier_finder.h"
+#include "game/soldiers/soldier_layers.h"
 #include "game/soldiers/soldier_setup.h"
 
 namespace game {
@@ -47,7 +48,7 @@ void AreaDamage(Projectile& projectile, glm::vec3 impact, float damage) {
     auto& physics = eng::physics::PhysicsWorld::Of(projectile.GetWorld());
     std::vector<eng::Handle<Soldier>> hit;
     for (eng::physics::Collider* collider :
-         physics.OverlapSphere(impact, projectile.Radius, Layers::SoldierFinderMask)) {
+         physics.OverlapSphere(impact, projectile.Radius, Layers::SoldierFinderMask | (1 << kEnemySoldierFinderLayer))) {
         auto* finder = collider->Object().GetComponentInParent<SoldierFinder>();
         Soldier* soldier = finder ? finder->GetSoldier() : nullptr;
         if (soldier && soldier->OwnerId() != projectile.OwnerId) hit.emplace_back(soldier);

@@ -46,10 +46,29 @@ bool Present(const Soldier::SoldierRef& soldier) {
 
 }  // namespace
 
+int FinderLayerOf(bool enemy) {
+    return enemy ? kEnemySoldierFinderLayer : Layers::SoldierFinder;
+}
+
+int AttackRangeLayerOf(bool enemy) {
+    return enemy ? kEnemyAttackRangeLayer : kAttackRangeLayer;
+}
+
 void UseSoldierLayers(eng::physics::PhysicsWorld& physics) {
-    if (physics.GetIgnoreLayerCollision(kAttackRangeLayer, Layers::Default)) return;
-    for (int layer = 0; layer < 32; ++layer)
-        if (layer != Layers::SoldierFinder) physics.IgnoreLayerCollision(kAttackRangeLayer, layer);
+    if (physics.GetIgnoreLayerCollision(kEnemyAttackRangeLayer, Layers::Default)) return;
+    for (bool enemy : {false, true})
+        for (int layer = 0; layer < 32; ++layer)
+            if (layer != FinderLayerOf(!enemy)) physics.IgnoreLayerCollision(AttackRangeLayerOf(enemy), layer);
+}
+
+void Soldier::UseSideLayers() {
+    if (!isEnemy) return;
+    // Only parts on the player's layers move: a part authored elsewhere keeps its layer.
+    for (SoldierFinder* finder : Object().GetComponentsInChildren<SoldierFinder>(true))
+        if (finder->GetSoldier() == this && finder->Object().Layer() == Layers::SoldierFinder)
+            finder->Object().SetLayer(kEnemySoldierFinderLayer);
+    if (auto* range = attackCollider.Get(); range && range->Object().Layer() == kAttackRangeLayer)
+        range->Object().SetLayer(kEnemyAttackRangeLayer);
 }
 
 void Soldier::Describe(eng::FieldVisitor& v) {
@@ -84,6 +103,7 @@ void Soldier::OnCreated() {
     GetLifetime().Add(attackTargetDeathWatch_);
 
     SetOwnerId(isEnemy ? OwnerIds::EnemyId : OwnerIds::PlayerId);
+    UseSideLayers();
     if (eng::anim::Animator* animator = GetAnimator())
         animator->SetFloat("AttackMultiplier", 1.0f / RequireSetup().AttackCooldown);
     if (ColorApplier* colors = Object().GetComponent<ColorApplier>()) colors->ApplyColors(isEnemy);
@@ -427,8 +447,9 @@ void Soldier::AddOpponentInRange(Soldier& opponent) {
 
 void Soldier::HandleOpponentInAttackRange() {
     auto& physics = eng::physics::PhysicsWorld::Of(GetWorld());
-    const auto found = physics.OverlapSphere(GetTransform().Position(), RequireSetup().AttackRadius,
-                                             Layers::SoldierFinderMask, eng::physics::TriggerPolicy::Collide);
+    const int finders = Layers::SoldierFinderMask | (1 << kEnemySoldierFinderLayer);
+    const auto found = physics.OverlapSphere(GetTransform().Position(), RequireSetup().AttackRadius, finders,
+                                             eng::physics::TriggerPolicy::Collide);
     for (eng::physics::Collider* collider : found) {
         Soldier* other = SoldierBehind(*collider);
         if (IsOpponent(other)) AddOpponentInRange(*other);

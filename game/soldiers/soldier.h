@@ -110,6 +110,8 @@ class Soldier : public eng::Component, public IDamageable {
     void OnStarted() override;
 
   private:
+    // Moves an enemy's finders and attack range to the enemy's layers.
+    void UseSideLayers();
     void StartAttackPhase();
     void ContinueAttackPhase();
 

@@ -36,6 +36,7 @@
 #include "game/config/repositories.h"
 #include "game/displays/money_view.h"
 #include "game/displays/player_level_view.h"
+#include "game/soldiers/soldier_layers.h"
 #include "game/displays/progress_view.h"
 #include "game/displays/timer_view.h"
 #include "game/hole/gravity_source.h"
@@ -168,12 +169,19 @@ class Checker {
                                  draw->Object().Layer()));
             }
             // The attack ranges are wide spheres: in the casts they would refuse every tap of the battle.
+            // An enemy's copy moves its range from the player's range layer to the enemy's.
             eng::physics::SphereCollider* range = soldier ? soldier->attackCollider.Get() : nullptr;
-            if (range && (creator->layerMask & (1u << range->Object().Layer())))
-                Fail(rule::PlacedSoldiersBlock, &creator->Object(),
-                     fmt::format("casts against layers {}, which hold template '{}''s attack range '{}' (layer {})",
-                                 creator->layerMask, row.prefab->Name(), range->Object().Name(),
-                                 range->Object().Layer()));
+            if (range)
+                for (int layer : {range->Object().Layer(), range->Object().Layer() == kAttackRangeLayer
+                                                               ? kEnemyAttackRangeLayer
+                                                               : range->Object().Layer()})
+                    if (creator->layerMask & (1u << layer)) {
+                        Fail(rule::PlacedSoldiersBlock, &creator->Object(),
+                             fmt::format("casts against layers {}, which hold template '{}''s attack range '{}' "
+                                         "(layer {})",
+                                         creator->layerMask, row.prefab->Name(), range->Object().Name(), layer));
+                        break;
+                    }
             if (clone) world_.Destroy(clone);
         }
         for (Territory* ground : All<Territory>()) {

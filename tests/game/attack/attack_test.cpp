@@ -19,6 +19,7 @@
 #include "game/attack/projectile.h"
 #include "game/attack/projectile_shooter.h"
 #include "game/config/constants.h"
+#include "game/soldiers/soldier_finder.h"
 #include "game/soldiers/soldier_layers.h"
 #include "tests/game/soldiers/battlefield.h"
 #include "toolbox/identifiers/id.h"
@@ -296,23 +297,35 @@ TEST_F(Attacks, BallisticShotHitsATargetAtDistance) {
     EXPECT_NEAR(gunner->GetTransform().Position().z, 0.0f, 0.05f);  // it shot from where it stood
 }
 
-TEST_F(Attacks, TheShippedSoldiersRangeSpheresMeetOnlyTheFinders) {
-    for (const char* name : {"SoldierMelee", "SoldierArcher", "SoldierBomber"}) {
-        SCOPED_TRACE(name);
-        const eng::Template* authored = eng::assets::LoadTemplate(name);
-        ASSERT_NE(authored, nullptr);
-        eng::SceneObject* copy = eng::Instantiate(world(), *authored, {0, 0, 0}, eng::kIdentityRotation);
-        ASSERT_NE(copy, nullptr);
-        Soldier* soldier = copy->GetComponent<Soldier>();
-        ASSERT_NE(soldier, nullptr);
-        ASSERT_NE(soldier->attackCollider.Get(), nullptr);
-        EXPECT_EQ(soldier->attackCollider->Object().Layer(), kAttackRangeLayer);
-        EXPECT_TRUE(soldier->attackCollider->IsTrigger());
-        world().Destroy(copy);
-    }
+TEST_F(Attacks, TheShippedSoldiersRangeSpheresMeetOnlyTheOtherSidesFinders) {
+    std::vector<std::shared_ptr<eng::Template>> kept;
+    for (const char* name : {"SoldierMelee", "SoldierArcher", "SoldierBomber"})
+        for (bool enemy : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (enemy ? " (enemy)" : " (player)"));
+            const eng::Template* authored = eng::assets::LoadTemplate(name);
+            ASSERT_NE(authored, nullptr);
+            nlohmann::json tree = authored->Tree();
+            tree["components"][2]["isEnemy"] = enemy;
+            kept.push_back(
+                std::make_shared<eng::Template>(name, name, name, std::make_shared<const nlohmann::json>(tree)));
+            eng::SceneObject* copy = eng::Instantiate(world(), *kept.back(), {0, 0, 0}, eng::kIdentityRotation);
+            ASSERT_NE(copy, nullptr);
+            Soldier* soldier = copy->GetComponent<Soldier>();
+            ASSERT_NE(soldier, nullptr);
+            ASSERT_EQ(soldier->isEnemy, enemy);
+            ASSERT_NE(soldier->attackCollider.Get(), nullptr);
+            EXPECT_EQ(soldier->attackCollider->Object().Layer(), AttackRangeLayerOf(enemy));
+            EXPECT_TRUE(soldier->attackCollider->IsTrigger());
+            const auto finders = copy->GetComponentsInChildren<SoldierFinder>(true);
+            ASSERT_FALSE(finders.empty());
+            for (SoldierFinder* finder : finders) EXPECT_EQ(finder->Object().Layer(), FinderLayerOf(enemy));
+            world().Destroy(copy);
+        }
     auto& physics = eng::physics::PhysicsWorld::Of(world());
-    for (int layer = 0; layer < 32; ++layer)
-        EXPECT_EQ(physics.GetIgnoreLayerCollision(kAttackRangeLayer, layer), layer != Layers::SoldierFinder) << layer;
+    for (bool enemy : {false, true})
+        for (int layer = 0; layer < 32; ++layer)
+            EXPECT_EQ(physics.GetIgnoreLayerCollision(AttackRangeLayerOf(enemy), layer), layer != FinderLayerOf(!enemy))
+                << enemy << " " << layer;
 }
 
 TEST_F(Attacks, AuthoredSoldiersFightToTheEnd) {
