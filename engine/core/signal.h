@@ -29,6 +29,7 @@ private:
     };
     struct State {
         std::vector<std::shared_ptr<Slot>> slots;
+        std::size_t disconnected = 0;  // slots in the list no longer connected
         int emitting = 0;
         bool dirty = false;
         void Compact() {
@@ -38,7 +39,14 @@ private:
             }
             // Only disconnected slots are dropped; order is kept.
             std::erase_if(slots, [](const std::shared_ptr<Slot>& s) { return !s->connected; });
+            disconnected = 0;
             dirty = false;
+        }
+        // One disconnection outside an emit: the list is swept once half of
+        // it is disconnected, not at each of the thousands a teardown makes.
+        void Disconnected() {
+            if (emitting == 0 && !dirty && ++disconnected * 2 <= slots.size()) return;
+            Compact();
         }
     };
 
@@ -121,9 +129,15 @@ private:
         std::weak_ptr<Slot> weakSlot = slot;
         return MakeDisposable([weakState, weakSlot] {
             auto s = weakSlot.lock();
-            if (!s) return;
+            if (!s || !s->connected) return;
             s->connected = false;
-            if (auto st = weakState.lock()) st->Compact();
+            auto st = weakState.lock();
+            if (!st) return;
+            // Outside an emit nothing runs the handler: it goes now, as it
+            // would with its slot, though the slot waits for the next sweep.
+            Handler gone;
+            if (st->emitting == 0) gone = std::move(s->handler);
+            st->Disconnected();
         });
     }
 

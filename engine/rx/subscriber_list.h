@@ -78,10 +78,17 @@ public:
             dirty_ = true;
             return;
         }
-        // Destroyed only after the list is consistent again: a handler's
-        // captures may dispose other subscriptions as they go.
-        auto node = std::move(nodes_[i]);
-        nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(i));
+        // The observer goes now, the empty entry once half the list is such:
+        // a scene's teardown removes thousands of subscribers one by one, and
+        // an erase each would move the whole list each time. Destroyed only
+        // after the list is consistent again: a handler's captures may dispose
+        // other subscriptions as they go.
+        Observer<T> gone = std::move(nodes_[i]->observer);
+        nodes_[i]->observer = Observer<T>{};
+        if (++deadShells_ * 2 > nodes_.size()) {
+            dirty_ = true;
+            Settle();
+        }
     }
 
     // Tells `value` to every live subscriber registered before this call.
@@ -149,6 +156,7 @@ private:
             live.reserve(nodes_.size());
             for (auto& node : nodes_) (node->state == State::Dead ? dead : live).push_back(std::move(node));
             nodes_ = std::move(live);
+            deadShells_ = 0;
             // `dead` is destroyed here, after the list is whole again.
         }
         if (keepAlive_) {
@@ -160,6 +168,7 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
     std::shared_ptr<SubscriberList> keepAlive_;
     std::uint64_t lastId_ = 0;
+    std::size_t deadShells_ = 0;  // removed outside a delivery, not yet dropped
     int depth_ = 0;
     bool dirty_ = false;
 };
