@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/signal.h"
 
@@ -39,6 +41,31 @@ TEST(CoreSignal, NestedEmitAndHandlerDisposingItself) {
     signal.Emit();
     signal.Emit();
     EXPECT_EQ(calls, 1);
+}
+
+// Disconnections outside an emit sweep the list lazily: each handler still goes
+// at once with what it holds, and the rest are heard in their order.
+TEST(CoreSignal, ManyDisconnectionsReleaseTheirHandlersAndKeepTheOrder) {
+    Signal<int> signal;
+    std::vector<DisposablePtr> connections;
+    std::vector<std::weak_ptr<int>> held;
+    std::string heard;
+    for (int i = 0; i < 10; ++i) {
+        auto token = std::make_shared<int>(i);
+        held.push_back(token);
+        connections.push_back(signal.Connect([token, &heard](int) { heard += std::to_string(*token); }));
+    }
+    for (int i : {0, 2, 3, 5, 7, 8}) {
+        connections[static_cast<std::size_t>(i)]->Dispose();
+        EXPECT_TRUE(held[static_cast<std::size_t>(i)].expired()) << i;
+    }
+    connections[2]->Dispose();  // twice does nothing more
+    EXPECT_EQ(signal.HandlerCount(), 4u);
+    signal.Emit(0);
+    EXPECT_EQ(heard, "1469");
+    connections.push_back(signal.Connect([&heard](int) { heard += "n"; }));
+    signal.Emit(0);
+    EXPECT_EQ(heard, "14691469n");
 }
 
 TEST(CoreSignal, DisconnectAfterTheSignalIsGone) {

@@ -71,6 +71,30 @@ TEST(RxSubject, HandlerExceptionReachesPusherAndSubscriptionsKeepWorking) {
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"A1", "A2", "B2", "A5", "A1", "A3", "B3", "A4"}));
 }
 
+// Disposals outside a delivery drop their entries lazily: each observer still
+// goes at once with what it holds, and the rest hear in their order.
+TEST(RxSubject, ManyDisposalsReleaseTheirObserversAndKeepTheOrder) {
+    Subject<int> subject;
+    std::vector<eng::DisposablePtr> subscriptions;
+    std::vector<std::weak_ptr<int>> held;
+    std::string heard;
+    for (int i = 0; i < 10; ++i) {
+        auto token = std::make_shared<int>(i);
+        held.push_back(token);
+        subscriptions.push_back(subject.Subscribe([token, &heard](const int&) { heard += std::to_string(*token); }));
+    }
+    for (int i : {9, 0, 4, 5, 6, 1}) {
+        subscriptions[static_cast<std::size_t>(i)]->Dispose();
+        EXPECT_TRUE(held[static_cast<std::size_t>(i)].expired()) << i;
+    }
+    subject.OnNext(0);
+    EXPECT_EQ(heard, "2378");
+    subscriptions.push_back(subject.Subscribe([&heard](const int&) { heard += "n"; }));
+    subscriptions[3]->Dispose();
+    subject.OnNext(0);
+    EXPECT_EQ(heard, "2378278n");
+}
+
 TEST(RxSubject, DisposingAfterTheSubjectIsGoneDoesNothing) {
     auto subject = std::make_unique<Subject<int>>();
     auto direct = subject->Subscribe([](const int&) {});
