@@ -172,6 +172,10 @@ Soldier* BattleArena::GetClosestOpponent(Soldier& soldier) {
     return ClosestOn(opponents, player ? grids_->enemy : grids_->player, soldier.GetTransform().Position());
 }
 
+void BattleArena::OnCreated() {
+    FileOpponentLookup(*this, *this);
+}
+
 void BattleArena::OnStarted() {
     gamePhaseManager = toolbox::ServiceLocator::RequireService<GamePhaseManager>();
     eng::AddTo(gamePhaseManager->ObservePhase()

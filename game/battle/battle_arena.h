@@ -45,6 +45,7 @@ class BattleArena : public toolbox::SceneSingleton<BattleArena>, public IOpponen
     Soldier* ClosestOn(const eng::rx::ReactiveCollection<eng::Handle<Soldier>>& opponents, SideGrid& grid,
                        glm::vec3 from);
 
+    void OnCreated() override;
     void OnStarted() override;
     void FillSoldierLists();
     void File(const eng::Handle<Soldier>& soldier);

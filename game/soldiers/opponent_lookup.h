@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace eng {
+class Component;
+}
+
 namespace game {
 
 class Soldier;
@@ -17,5 +21,10 @@ class IOpponentLookup {
     // The nearest listed soldier of the other side, or null.
     virtual Soldier* GetClosestOpponent(Soldier& soldier) = 0;
 };
+
+// A component that answers files itself as it is created, so that soldiers
+// find it without a search of every object of the scene (thousands in a big
+// battle); one that does not is still found by the search.
+void FileOpponentLookup(eng::Component& component, IOpponentLookup& lookup);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/assets/fields.h"
@@ -361,19 +362,40 @@ class OpponentLookupHolder {
     IOpponentLookup* Get() {
         eng::Component* component = component_.Get();
         if (!component || !component->Object().ActiveInHierarchy()) {
-            kept_ = world_.FindFirst<IOpponentLookup>();
-            component_ = dynamic_cast<eng::Component*>(kept_);
-            if (!component_) kept_ = nullptr;
+            kept_ = nullptr;
+            component_ = eng::Handle<eng::Component>();
+            std::erase_if(filed_, [](const Filed& f) { return !f.component.Get(); });
+            for (const Filed& f : filed_)
+                if (f.component->Object().ActiveInHierarchy()) {
+                    kept_ = f.lookup;
+                    component_ = f.component;
+                    break;
+                }
+            if (!kept_) {
+                kept_ = world_.FindFirst<IOpponentLookup>();
+                component_ = dynamic_cast<eng::Component*>(kept_);
+                if (!component_) kept_ = nullptr;
+            }
         }
         return kept_;
     }
+    void File(eng::Component& component, IOpponentLookup& lookup) { filed_.push_back({&component, &lookup}); }
 
   private:
+    struct Filed {
+        eng::Handle<eng::Component> component;
+        IOpponentLookup* lookup;  // valid while the handle is
+    };
     eng::World& world_;
+    std::vector<Filed> filed_;
     IOpponentLookup* kept_ = nullptr;        // valid while the handle is
     eng::Handle<eng::Component> component_;  // the same component, to see it go
 };
 }  // namespace
+
+void FileOpponentLookup(eng::Component& component, IOpponentLookup& lookup) {
+    component.GetWorld().GetModule<OpponentLookupHolder>().File(component, lookup);
+}
 
 IOpponentLookup* Soldier::FindOpponentLookup() {
     if (!lookupHolder_) lookupHolder_ = &GetWorld().GetModule<OpponentLookupHolder>();
