@@ -469,9 +469,9 @@ void Soldier::AddOpponentInRange(Soldier& opponent) {
 
 void Soldier::HandleOpponentInAttackRange() {
     auto& physics = eng::physics::PhysicsWorld::Of(GetWorld());
-    const int finders = Layers::SoldierFinderMask | (1 << kEnemySoldierFinderLayer);
-    const auto found = physics.OverlapSphere(GetTransform().Position(), RequireSetup().AttackRadius, finders,
-                                             eng::physics::TriggerPolicy::Collide);
+    // The other side's finders lie on its layer alone (UseSideLayers).
+    const auto found = physics.OverlapSphere(GetTransform().Position(), RequireSetup().AttackRadius,
+                                             1 << FinderLayerOf(!isEnemy), eng::physics::TriggerPolicy::Collide);
     for (eng::physics::Collider* collider : found) {
         Soldier* other = SoldierBehind(*collider);
         if (IsOpponent(other)) AddOpponentInRange(*other);
