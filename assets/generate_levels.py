@@ -380,11 +380,11 @@ LEVELS = {
 }
 
 def playfield(n, rnd, item_count=None):
-    spec = LEVELS[n]
-    plate, start = spec["plate"], spec["start"]
+    level_data = LEVELS[n]
+    plate, start = level_data["plate"], level_data["start"]
     f = Field(rnd, plate, start)
     if item_count is None:
-        spec["layout"](f)
+        level_data["layout"](f)
         items = f.items()
     else:
         items = [item(i, kind, x, z, rnd.randint(0, 359), lift) for i, (kind, x, z, lift) in enumerate(f.grid(item_count))]
@@ -400,7 +400,7 @@ def playfield(n, rnd, item_count=None):
         obj("ground", "Ground", layer=7, position=[0, 0, 0], components=[
             {"class": "MeshFilter"},
             {"class": "GroundPlateMesh", "size": plate, "openingRadius": RIM_RADIUS, "rings": 1, "segments": 48},
-            {"class": "Renderer", "material": "Materials/" + spec["ground"]},
+            {"class": "Renderer", "material": "Materials/" + level_data["ground"]},
             {"class": "MeshCollider", "id": "groundCollider"}]),
         obj("plateKerbs", "PlateKerbs", children=[
             kerb("plateKerbLeft", -half + 0.2, 0, 0.4, plate, (-1, 0)), kerb("plateKerbRight", half - 0.2, 0, 0.4, plate, (1, 0)),
