@@ -109,8 +109,12 @@ Soldier* BattleArena::ClosestOn(const eng::rx::ReactiveCollection<eng::Handle<So
     const uint64_t now = eng::Transform::LatestVersion();
     const bool settled = grid.lastSeen == now;
     grid.lastSeen = now;
-    if (!grid.Current(opponents) && settled) grid.Make(opponents);
-    if (grid.Current(opponents) && grid.usable && !grid.entries.empty() && std::isfinite(from.x) &&
+    bool current = grid.Current(opponents);
+    if (!current && settled) {
+        grid.Make(opponents);
+        current = true;
+    }
+    if (current && grid.usable && !grid.entries.empty() && std::isfinite(from.x) &&
         std::isfinite(from.z)) {
         const int cx = static_cast<int>(std::floor((from.x - grid.minX) / grid.cell));
         const int cz = static_cast<int>(std::floor((from.z - grid.minZ) / grid.cell));
