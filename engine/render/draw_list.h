@@ -68,13 +68,16 @@ class ParticleEffect;
 
 // Every renderer and particle effect of a world that has been created, so
 // that gathering what to draw walks them and not every object's components.
+// Renderers are held in the order of their objects' ids (creation order of
+// the objects), which is the order the window draws them in, so no frame
+// sorts them.
 class DrawRegistry {
 public:
     void Add(Renderer& renderer);
     void Add(ParticleEffect& effect);
-    // The live renderers in the order they were added, each with its object's
-    // MeshFilter when `fn` takes it (null when it has none); destroyed ones
-    // are dropped as they are met.
+    // The live renderers in their objects' order (added order among one
+    // object's), each with its object's MeshFilter when `fn` takes it (null
+    // when it has none); destroyed ones are dropped as they are met.
     template <typename Fn>
     void ForEachRenderer(Fn&& fn) {
         auto visit = [&](RendererEntry& entry, Renderer& renderer) {
@@ -96,28 +99,32 @@ public:
 
 private:
     struct RendererEntry {
-        explicit RendererEntry(Handle<Renderer> r) : renderer(r) {}
+        RendererEntry(Handle<Renderer> r, const void* o, uint64_t id) : renderer(r), object(o), objectId(id) {}
         Handle<Renderer> renderer;
         // Found on first use and looked up again only once it is gone: a
         // battle's few thousand parts each searched their object's components.
         Handle<MeshFilter> filter;
+        // The renderer's object (fixed for its life), kept for its address
+        // only: it is prefetched, never read through from here.
+        const void* object;
+        uint64_t objectId;
     };
     static const MeshFilter* Filter(RendererEntry& entry, Renderer& renderer);
     static Renderer* Target(RendererEntry& entry) { return entry.renderer.Get(); }
     static ParticleEffect* Target(Handle<ParticleEffect>& entry) { return entry.Get(); }
     // Touches only the addresses (no read through them), so a destroyed
     // target is never looked at.
-    static void Prefetch(const RendererEntry& entry) {
-        __builtin_prefetch(entry.renderer.Token().get());
-        __builtin_prefetch(entry.renderer.Raw());
-        __builtin_prefetch(entry.filter.Token().get());
-        __builtin_prefetch(entry.filter.Raw());
-    }
+    static void Prefetch(const RendererEntry& entry);
+    // A few steps nearer, once the renderer's own line has had time to
+    // arrive: what it points at (its material) when it is still alive.
+    static void PrefetchNear(const RendererEntry& entry);
     static void Prefetch(const Handle<ParticleEffect>& entry) {
         __builtin_prefetch(entry.Token().get());
         __builtin_prefetch(entry.Raw());
     }
-    static constexpr std::size_t kAhead = 8;
+    static void PrefetchNear(const Handle<ParticleEffect>&) {}
+    static constexpr std::size_t kAhead = 16;
+    static constexpr std::size_t kNear = 6;
 
     template <typename Entry>
     struct List {
@@ -132,6 +139,7 @@ private:
             // A battle's renderers lie all over the heap: ask for the ones a
             // few steps on while this one is read.
             if (i + kAhead < list.size()) Prefetch(list[i + kAhead]);
+            if (i + kNear < list.size()) PrefetchNear(list[i + kNear]);
             auto* t = Target(list[i]);
             if (!t) continue;
             if (kept != i) list[kept] = std::move(list[i]);
@@ -145,12 +153,11 @@ private:
     // destroyed ones here once a list has doubled: bounded, and amortised
     // constant time an add.
     template <typename Entry, typename T>
-    static void Append(List<Entry>& held, T& target) {
+    static void Prune(List<Entry>& held) {
         if (held.list.size() >= std::max<std::size_t>(2 * held.live, 64)) {
             auto none = [](Entry&, T&) {};
             Walk(held, none);
         }
-        held.list.push_back(Entry{Handle<T>(&target)});
     }
     List<RendererEntry> renderers_;
     List<Handle<ParticleEffect>> effects_;

@@ -188,6 +188,23 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     EXPECT_EQ(reused.meshes.size(), later.meshes.size() + 1) << "the list starts afresh each time";
 }
 
+// Renderers come in their objects' order whatever order they were added in
+// (a prefab's parts get theirs after the objects are all made).
+TEST_F(RenderRendererTest, DrawListKeepsObjectOrderWhateverTheOrderRenderersCame) {
+    SceneObject* objects[4] = {Create("A"), Create("B"), Create("C"), Create("D")};
+    for (int i : {2, 0, 3, 1}) objects[i]->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Cube"));
+    for (int i : {2, 0, 3, 1}) objects[i]->AddComponent<Renderer>();
+    Step();
+    world().Destroy(objects[3]);
+    objects[3] = Create("E");  // made last: drawn last
+    objects[3]->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Cube"));
+    objects[3]->AddComponent<Renderer>();
+    Step();
+    const DrawList list = CollectDrawList(world());
+    ASSERT_EQ(list.meshes.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.meshes[std::size_t(i)].objectId, objects[i]->Id()) << i;
+}
+
 // Headless, nothing gathers a draw list: the registry must still let go of
 // what was destroyed, or a long run holds every renderer it ever made.
 TEST_F(RenderRendererTest, DrawRegistryStaysBoundedWhenNothingDraws) {
