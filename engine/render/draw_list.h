@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace eng {
+class Transform;
 class World;
 }
 
@@ -62,6 +63,7 @@ struct DrawList {
     std::vector<PopupItem> popups;
 };
 
+class Material;
 class Renderer;
 class MeshFilter;
 class ParticleEffect;
@@ -70,19 +72,28 @@ class ParticleEffect;
 // that gathering what to draw walks them and not every object's components.
 // Renderers are held in the order of their objects' ids (creation order of
 // the objects), which is the order the window draws them in, so no frame
-// sorts them.
+// sorts them. Each entry keeps what its renderer draws (visibility, mesh,
+// colour, layer), read again only after Changed() named its object or its
+// material's version moved: a frame reads a renderer's liveness, its
+// material's version and its transform, not the renderer, its mesh filter
+// and its object scattered over the heap.
 class DrawRegistry {
 public:
     void Add(Renderer& renderer);
     void Add(ParticleEffect& effect);
+    // What the renderers of this object draw from changed: their enabled
+    // state or activity, layer, material, or mesh filter (added, removed,
+    // its mesh replaced).
+    void Changed(uint64_t objectId);
     // The live renderers in their objects' order (added order among one
     // object's), each with its object's MeshFilter when `fn` takes it (null
     // when it has none); destroyed ones are dropped as they are met.
     template <typename Fn>
     void ForEachRenderer(Fn&& fn) {
         auto visit = [&](RendererEntry& entry, Renderer& renderer) {
+            if (entry.stale) Refresh(entry, renderer);
             if constexpr (std::is_invocable_v<Fn&, Renderer&, const MeshFilter*>)
-                fn(renderer, Filter(entry, renderer));
+                fn(renderer, entry.filter);
             else
                 fn(renderer);
         };
@@ -93,31 +104,39 @@ public:
         auto visit = [&](Handle<ParticleEffect>&, ParticleEffect& effect) { fn(effect); };
         Walk(effects_, visit);
     }
+    // The visible renderers' items, in order, appended to `out`.
+    void Gather(std::vector<DrawItem>& out);
     // Entries held, the destroyed ones not yet dropped included.
     std::size_t HeldRenderers() const { return renderers_.list.size(); }
     std::size_t HeldEffects() const { return effects_.list.size(); }
 
 private:
     struct RendererEntry {
-        RendererEntry(Handle<Renderer> r, const void* o, uint64_t id) : renderer(r), object(o), objectId(id) {}
+        RendererEntry(Handle<Renderer> r, const Transform* t, uint64_t id) : renderer(r), transform(t), objectId(id) {}
         Handle<Renderer> renderer;
-        // Found on first use and looked up again only once it is gone: a
-        // battle's few thousand parts each searched their object's components.
-        Handle<MeshFilter> filter;
-        // The renderer's object (fixed for its life), kept for its address
-        // only: it is prefetched, never read through from here.
-        const void* object;
+        const Transform* transform;  // the object's; read only while the renderer lives
         uint64_t objectId;
+        // What it draws, as last read; `stale` until read again.
+        bool stale = true;
+        bool visible = false;
+        bool flash = false;
+        bool shadow = false;
+        bool hasProgress = false;
+        float progress = 0.0f;
+        Color color = Color::White();
+        const MeshFilter* filter = nullptr;
+        std::shared_ptr<const Mesh> mesh;
+        const Material* material = nullptr;
+        uint64_t materialVersion = 0;
     };
-    static const MeshFilter* Filter(RendererEntry& entry, Renderer& renderer);
+    static void Refresh(RendererEntry& entry, Renderer& renderer);
+    static void ReadMaterial(RendererEntry& entry);
     static Renderer* Target(RendererEntry& entry) { return entry.renderer.Get(); }
     static ParticleEffect* Target(Handle<ParticleEffect>& entry) { return entry.Get(); }
     // Touches only the addresses (no read through them), so a destroyed
     // target is never looked at.
     static void Prefetch(const RendererEntry& entry);
-    // A few steps nearer, once the renderer's own line has had time to
-    // arrive: what it points at (its material) when it is still alive.
-    static void PrefetchNear(const RendererEntry& entry);
+    static void PrefetchNear(const RendererEntry&) {}
     static void Prefetch(const Handle<ParticleEffect>& entry) {
         __builtin_prefetch(entry.Token().get());
         __builtin_prefetch(entry.Raw());
