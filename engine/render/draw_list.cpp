@@ -43,6 +43,9 @@ void DrawRegistry::Refresh(RendererEntry& entry, Renderer& renderer) {
     entry.flash = object.Layer() == kFlashLayer;
     entry.shadow = object.Layer() == kShadowLayer;
     const MeshFilter* filter = object.GetComponent<MeshFilter>();
+    // One not created yet (on an inactive object) says so when it is, and
+    // only a created one says when it goes.
+    if (filter && !filter->IsCreated()) filter = nullptr;
     entry.filter = filter;
     entry.mesh = filter ? filter->CurrentMeshShared() : nullptr;
     entry.material = renderer.CurrentMaterial();
