@@ -1,6 +1,7 @@
 #include "app/window/scene_drawer.h"
 
 #include "app/window/gl_util.h"
+#include "app/window/window_host.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 #include <functional>
 #include <map>
 
@@ -251,6 +254,7 @@ SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::rend
         glBindVertexArray(0);
         Upload(gpu, *mesh, true, 0, 0);
         gpu.seenChanges = mesh->ChangeCount();
+        gpu.serial = mesh->Serial();
         return &gpu;
     }
     if (mesh->ChangeCount() != gpu.seenChanges) {
@@ -261,6 +265,53 @@ SceneDrawer::GpuMesh* SceneDrawer::Prepare(const std::shared_ptr<const eng::rend
         gpu.seenChanges = mesh->ChangeCount();
     }
     return &gpu;
+}
+
+uint32_t SceneDrawer::DepthKey(float depth) {
+    if (depth == 0.0f) depth = 0.0f;  // -0 is 0
+    uint32_t bits = 0;
+    std::memcpy(&bits, &depth, sizeof bits);
+    // Negative floats' bits grow as the values fall: flipped, all keys order as the values.
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+// Stable (equal keys keep the list's order, which the items come in), and
+// in a few linear passes over 11-bit digits: the comparison sort of a
+// battle's two thousand items was half of the drawer's own time.
+void SceneDrawer::SortByKey(std::vector<Item>& items) {
+    constexpr int kBits = 11;
+    constexpr uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    uint64_t any = 0;
+    uint64_t all = ~uint64_t(0);
+    for (const Item& item : items) {
+        any |= item.key;
+        all &= item.key;
+    }
+    sorted_.resize(items.size());
+    for (int shift = 0; shift < 64; shift += kBits) {
+        if ((((any ^ all) >> shift) & kMask) == 0) continue;  // one digit for all: nothing moves
+        std::array<uint32_t, std::size_t(kMask) + 1> start{};
+        for (const Item& item : items) ++start[(item.key >> shift) & kMask];
+        uint32_t sum = 0;
+        for (uint32_t& n : start) sum += std::exchange(n, sum);
+        for (const Item& item : items) sorted_[start[(item.key >> shift) & kMask]++] = item;
+        items.swap(sorted_);
+    }
+}
+
+SceneDrawer::GpuMesh* SceneDrawer::PrepareInFrame(const std::shared_ptr<const eng::render::Mesh>& mesh) {
+    PreparedSlot& slot = prepared_[Slot(mesh.get())];
+    if (slot.mesh != mesh.get()) slot = {mesh.get(), Prepare(mesh)};
+    return slot.gpu;
+}
+
+const SceneDrawer::Round* SceneDrawer::RoundOf(const eng::render::Mesh* mesh) {
+    RoundSlot& slot = rounds_[Slot(mesh)];
+    if (slot.mesh != mesh) {
+        const auto found = round_.find(mesh);
+        slot = {mesh, found == round_.end() ? nullptr : &found->second};
+    }
+    return slot.round;
 }
 
 // Items come sorted: consecutive ones of a mesh are one instanced draw.
@@ -349,6 +400,7 @@ void SceneDrawer::DrawSky(int height) {
 
 void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int width, int height) {
     const auto started = std::chrono::steady_clock::now();
+    const double startedCpu = ThreadCpuMs();
     ++frame_;
     stats_ = {};
     const auto clear = [&] {
@@ -369,6 +421,8 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     const glm::vec3 eye = camera->GetPose().position;
     const glm::vec3 forward = camera->GetPose().rotation * glm::vec3(0.0f, 0.0f, 1.0f);
 
+    prepared_.fill({});
+    rounds_.fill({});
     instances_.clear();
     opaque_.clear();
     clear_.clear();
@@ -385,15 +439,15 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
         const glm::vec3 position(draw.model[3]);
         const float depth = glm::dot(position - eye, forward);
         const std::shared_ptr<const eng::render::Mesh>* mesh = &draw.mesh;
-        if (auto round = round_.find(draw.mesh.get()); round != round_.end() && depth > camera->nearClip) {
+        if (const Round* round = RoundOf(draw.mesh.get()); round && depth > camera->nearClip) {
             // The primitives are one unit across; the round axes' scale decides.
             const float x = glm::length(glm::vec3(draw.model[0]));
             const float z = glm::length(glm::vec3(draw.model[2]));
             float across = std::max(x, z);
-            if (round->second.sphere) across = std::max(across, glm::length(glm::vec3(draw.model[1])));
+            if (round->sphere) across = std::max(across, glm::length(glm::vec3(draw.model[1])));
             const float radius = 0.5f * across * focal / depth;
             const std::vector<StandIn>& standIns =
-                draw.shadow && draw.mesh.get() == cylinder_ ? shadowDiscs_ : round->second.standIns;
+                draw.shadow && draw.mesh.get() == cylinder_ ? shadowDiscs_ : round->standIns;
             if (&standIns == &shadowDiscs_) mesh = &shadowDisc_;
             for (const StandIn& standIn : standIns)
                 if (radius <= standIn.maxRadiusPixels) {
@@ -401,29 +455,38 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
                     break;
                 }
         }
-        GpuMesh* gpu = Prepare(*mesh);
+        GpuMesh* gpu = PrepareInFrame(*mesh);
         eng::Color c = draw.color;
         if (draw.shadow) {
             c = {0.04f, 0.05f, 0.08f, 0.42f * std::clamp(c.a, 0.0f, 1.0f)};
             if (c.a < 0.004f) continue;  // faded out
         }
-        const Item item{gpu, std::isfinite(depth) ? depth : 0.0f, uint32_t(instances_.size())};
+        const bool clear = c.a < 0.999f;
+        if (!clear && gpu->rankedFrame != frame_) {
+            gpu->rankedFrame = frame_;
+            ranked_.push_back(gpu);
+        }
+        const uint32_t key = DepthKey(std::isfinite(depth) ? depth : 0.0f);
+        // Opaque: by mesh (the rank is filled in below), near to far; see-through: far to near.
+        const Item item{clear ? ~key : key, gpu, uint32_t(instances_.size())};
         instances_.push_back({draw.model, glm::vec4(c.r, c.g, c.b, c.a), draw.flash || draw.shadow ? 1.0f : 0.0f});
-        (c.a < 0.999f ? clear_ : opaque_).push_back(item);
+        (clear ? clear_ : opaque_).push_back(item);
     }
 
     // Our own share ends where the driver's calls begin (uploads aside). Opaque
     // things near to far within a mesh, so the depth test rejects hidden pixels
     // before shading them; see-through ones far to near.
-    // (Ties keep the list's order.)
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        if (a.mesh != b.mesh) return std::less<>()(a.mesh, b.mesh);
-        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
-    });
-    std::sort(clear_.begin(), clear_.end(), [](const Item& a, const Item& b) {
-        return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
-    });
+    // (Ties keep the list's order.) Meshes go by their serial, not their
+    // address: the order of the batches decides which of two equally deep
+    // pixels wins, and addresses change from run to run.
+    std::sort(ranked_.begin(), ranked_.end(), [](const GpuMesh* a, const GpuMesh* b) { return a->serial < b->serial; });
+    for (std::size_t i = 0; i < ranked_.size(); ++i) ranked_[i]->rank = uint32_t(i);
+    ranked_.clear();
+    for (Item& item : opaque_) item.key |= uint64_t(item.mesh->rank) << 32;
+    SortByKey(opaque_);
+    SortByKey(clear_);
     stats_.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    stats_.prepareCpuMs = ThreadCpuMs() - startedCpu;
 
     // The clear is the driver's (drawing into the window's own buffer it
     // may wait for the last frame's swap).

@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ struct SceneStats {
     long long vertices = 0;   // vertices the driver transforms (instances x mesh vertices)
     long long triangles = 0;  // triangles submitted
     double prepareMs = 0.0;  // our own work before the draw calls: batching, sorting
+    double prepareCpuMs = 0.0;  // the same in this thread's CPU time
 };
 
 class SceneDrawer {
@@ -61,6 +63,9 @@ private:
         std::size_t vertexCount = 0;
         uint64_t seenChanges = 0;
         int64_t lastUsedFrame = 0;
+        uint64_t serial = 0;  // the mesh's: batches go in this order, the same every run
+        uint32_t rank = 0;    // its place by serial among the meshes of this frame's opaque items
+        int64_t rankedFrame = 0;
     };
     struct Instance {
         glm::mat4 model;
@@ -70,12 +75,26 @@ private:
     // What is sorted: small, so that the sort moves little; the instance
     // itself stays in `instances_` at `index`.
     struct Item {
+        uint64_t key;  // drawn in the order of the keys, ties in the list's order
         GpuMesh* mesh;
-        float depth;
         uint32_t index;
     };
+    // Depths as unsigned keys in the same order.
+    static uint32_t DepthKey(float depth);
+    void SortByKey(std::vector<Item>& items);
 
     GpuMesh* Prepare(const std::shared_ptr<const eng::render::Mesh>& mesh);
+    struct Round;
+    // The same lookups remembered for the rest of the frame: a battle draws
+    // a few meshes a thousand times over, and within a frame the list holds
+    // every mesh it names alive, so an address means one mesh.
+    GpuMesh* PrepareInFrame(const std::shared_ptr<const eng::render::Mesh>& mesh);
+    const Round* RoundOf(const eng::render::Mesh* mesh);
+    static std::size_t Slot(const void* p) {
+        const auto bits = reinterpret_cast<std::uintptr_t>(p);
+        return ((bits >> 4) ^ (bits >> 11)) & (kSlots - 1);
+    }
+    static constexpr std::size_t kSlots = 64;
     void Upload(GpuMesh& gpu, const eng::render::Mesh& mesh, bool full, uint32_t first, uint32_t count);
     void Release(GpuMesh& gpu);
     void DrawBatches(const std::vector<Item>& items);
@@ -110,6 +129,8 @@ private:
     std::vector<Instance> instances_;  // this frame's, in the list's order
     std::vector<Item> opaque_;
     std::vector<Item> clear_;
+    std::vector<Item> sorted_;       // SortByKey's other buffer
+    std::vector<GpuMesh*> ranked_;   // this frame's opaque meshes, to be ranked
     struct Ring {
         glm::mat4 model;
         glm::vec4 color;
@@ -129,6 +150,16 @@ private:
     };
     const eng::render::Mesh* cylinder_ = nullptr;
     std::unordered_map<const eng::render::Mesh*, Round> round_;
+    struct PreparedSlot {
+        const eng::render::Mesh* mesh = nullptr;
+        GpuMesh* gpu = nullptr;
+    };
+    struct RoundSlot {
+        const eng::render::Mesh* mesh = nullptr;
+        const Round* round = nullptr;
+    };
+    std::array<PreparedSlot, kSlots> prepared_{};  // cleared every frame
+    std::array<RoundSlot, kSlots> rounds_{};       // cleared every frame
     // A shadow blob made of a flattened cylinder is seen only by its top
     // face: a disc, as round as the blob is large.
     std::vector<StandIn> shadowDiscs_;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 namespace app::window {
@@ -253,6 +254,12 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 }  // namespace
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     const auto started = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window_, context_);
@@ -271,19 +278,28 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     else
         (multisampled ? multisample_ : target_).Bind();
     auto step = std::chrono::steady_clock::now();
+    double stepCpu = timing ? ThreadCpuMs() : 0.0;
     eng::render::CollectDrawList(world, drawList_);
     const eng::render::DrawList& scene = drawList_;
-    if (timing) timing->collect = MsSince(step);
+    if (timing) {
+        timing->collect = MsSince(step);
+        timing->collectCpu = ThreadCpuMs() - stepCpu;
+    }
     step = std::chrono::steady_clock::now();
     scene_.Draw(world, scene, width_, height_);
     if (timing) {
         timing->scene = scene_.Stats().prepareMs;
+        timing->sceneCpu = scene_.Stats().prepareCpuMs;
         timing->sceneGl = MsSince(step) - timing->scene;
     }
     imgui_.BeginFrame(width_, height_, dt);
     step = std::chrono::steady_clock::now();
+    if (timing) stepCpu = ThreadCpuMs();
     ui_->Draw(world, scene, imgui_.DrawList(), width_, height_);
-    if (timing) timing->ui = MsSince(step);
+    if (timing) {
+        timing->ui = MsSince(step);
+        timing->uiCpu = ThreadCpuMs() - stepCpu;
+    }
     step = std::chrono::steady_clock::now();
     imgui_.EndFrame(width_, height_);
     if (multisampled) multisample_.ResolveInto(target_);
@@ -348,7 +364,7 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
             std::cerr << "holearmy: cannot write the profile " << options.profile << "\n";
             return 1;
         }
-        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms,scene_gl_ms,ui_gl_ms,finish_ms,objects,batches,vertices,triangles,ui_triangles\n", profile);
+        std::fputs("frame,world_ms,collect_ms,scene_ms,ui_ms,render_ms,present_ms,own_ms,total_ms,scene_gl_ms,ui_gl_ms,finish_ms,objects,batches,vertices,triangles,ui_triangles,world_cpu_ms,collect_cpu_ms,scene_cpu_ms,ui_cpu_ms,own_cpu_ms\n", profile);
     }
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
@@ -362,8 +378,10 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         if (options.fixedDt <= 0.0f && options.maxDt > 0.0f) dt = std::min(dt, options.maxDt);
         FrameTiming timing;
         auto step = std::chrono::steady_clock::now();
+        const double worldCpu = profile ? ThreadCpuMs() : 0.0;
         world.Frame(dt);
         timing.world = MsSince(step);
+        if (profile) timing.worldCpu = ThreadCpuMs() - worldCpu;
         timing.frame = world.GetTime().FrameCount();
         const uint64_t renderStart = SDL_GetPerformanceCounter();
         host.Render(world, dt, profile ? &timing : nullptr);
@@ -372,11 +390,13 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         timing.present = MsSince(step);
         renderTicks += SDL_GetPerformanceCounter() - renderStart;
         if (profile)
-            std::fprintf(profile, "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%lld,%lld,%d\n",
+            std::fprintf(profile,
+                         "%lld,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%lld,%lld,%d,%.3f,%.3f,%.3f,%.3f,%.3f\n",
                          timing.frame, timing.world, timing.collect, timing.scene, timing.ui, timing.render,
                          timing.present, timing.Own(), timing.world + timing.render + timing.present, timing.sceneGl,
                          timing.uiGl, timing.finish, host.Stats().objects,
-                         host.Stats().batches, host.Stats().vertices, host.Stats().triangles, host.UiTriangles());
+                         host.Stats().batches, host.Stats().vertices, host.Stats().triangles, host.UiTriangles(),
+                         timing.worldCpu, timing.collectCpu, timing.sceneCpu, timing.uiCpu, timing.OwnCpu());
         ++frames;
         if (options.frames > 0 && frames >= options.frames) break;
     }

@@ -64,7 +64,17 @@ struct FrameTiming {
     double finish = 0.0;
     double present = 0.0;  // the blit and swap
     double Own() const { return world + collect + scene + ui; }
+    // The own parts again in this thread's CPU time: on a loaded machine
+    // the wall clock also counts the time the thread waited for a core.
+    double worldCpu = 0.0;
+    double collectCpu = 0.0;
+    double sceneCpu = 0.0;
+    double uiCpu = 0.0;
+    double OwnCpu() const { return worldCpu + collectCpu + sceneCpu + uiCpu; }
 };
+
+// This thread's CPU time in milliseconds (from an arbitrary start).
+double ThreadCpuMs();
 
 // Whether a window can be shown: SDL finds a video driver that puts windows
 // on a display (or SDL_VIDEODRIVER names one). `why` says what is missing.

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace eng {
+class Transform;
 class World;
 }
 
@@ -62,24 +63,37 @@ struct DrawList {
     std::vector<PopupItem> popups;
 };
 
+class Material;
 class Renderer;
 class MeshFilter;
 class ParticleEffect;
 
 // Every renderer and particle effect of a world that has been created, so
 // that gathering what to draw walks them and not every object's components.
+// Renderers are held in the order of their objects' ids (creation order of
+// the objects), which is the order the window draws them in, so no frame
+// sorts them. Each entry keeps what its renderer draws (visibility, mesh,
+// colour, layer), read again only after Changed() named its object or its
+// material's version moved: a frame reads a renderer's liveness, its
+// material's version and its transform, not the renderer, its mesh filter
+// and its object scattered over the heap.
 class DrawRegistry {
 public:
     void Add(Renderer& renderer);
     void Add(ParticleEffect& effect);
-    // The live renderers in the order they were added, each with its object's
-    // MeshFilter when `fn` takes it (null when it has none); destroyed ones
-    // are dropped as they are met.
+    // What the renderers of this object draw from changed: their enabled
+    // state or activity, layer, material, or mesh filter (added, removed,
+    // its mesh replaced).
+    void Changed(uint64_t objectId);
+    // The live renderers in their objects' order (added order among one
+    // object's), each with its object's MeshFilter when `fn` takes it (null
+    // when it has none); destroyed ones are dropped as they are met.
     template <typename Fn>
     void ForEachRenderer(Fn&& fn) {
         auto visit = [&](RendererEntry& entry, Renderer& renderer) {
+            if (entry.stale) Refresh(entry, renderer);
             if constexpr (std::is_invocable_v<Fn&, Renderer&, const MeshFilter*>)
-                fn(renderer, Filter(entry, renderer));
+                fn(renderer, entry.filter);
             else
                 fn(renderer);
         };
@@ -90,34 +104,46 @@ public:
         auto visit = [&](Handle<ParticleEffect>&, ParticleEffect& effect) { fn(effect); };
         Walk(effects_, visit);
     }
+    // The visible renderers' items, in order, appended to `out`.
+    void Gather(std::vector<DrawItem>& out);
     // Entries held, the destroyed ones not yet dropped included.
     std::size_t HeldRenderers() const { return renderers_.list.size(); }
     std::size_t HeldEffects() const { return effects_.list.size(); }
 
 private:
     struct RendererEntry {
-        explicit RendererEntry(Handle<Renderer> r) : renderer(r) {}
+        RendererEntry(Handle<Renderer> r, const Transform* t, uint64_t id) : renderer(r), transform(t), objectId(id) {}
         Handle<Renderer> renderer;
-        // Found on first use and looked up again only once it is gone: a
-        // battle's few thousand parts each searched their object's components.
-        Handle<MeshFilter> filter;
+        const Transform* transform;  // the object's; read only while the renderer lives
+        uint64_t objectId;
+        // What it draws, as last read; `stale` until read again.
+        bool stale = true;
+        bool visible = false;
+        bool flash = false;
+        bool shadow = false;
+        bool hasProgress = false;
+        float progress = 0.0f;
+        Color color = Color::White();
+        const MeshFilter* filter = nullptr;
+        std::shared_ptr<const Mesh> mesh;
+        const Material* material = nullptr;
+        uint64_t materialVersion = 0;
     };
-    static const MeshFilter* Filter(RendererEntry& entry, Renderer& renderer);
+    static void Refresh(RendererEntry& entry, Renderer& renderer);
+    static void ReadMaterial(RendererEntry& entry);
     static Renderer* Target(RendererEntry& entry) { return entry.renderer.Get(); }
     static ParticleEffect* Target(Handle<ParticleEffect>& entry) { return entry.Get(); }
     // Touches only the addresses (no read through them), so a destroyed
     // target is never looked at.
-    static void Prefetch(const RendererEntry& entry) {
-        __builtin_prefetch(entry.renderer.Token().get());
-        __builtin_prefetch(entry.renderer.Raw());
-        __builtin_prefetch(entry.filter.Token().get());
-        __builtin_prefetch(entry.filter.Raw());
-    }
+    static void Prefetch(const RendererEntry& entry);
+    static void PrefetchNear(const RendererEntry&) {}
     static void Prefetch(const Handle<ParticleEffect>& entry) {
         __builtin_prefetch(entry.Token().get());
         __builtin_prefetch(entry.Raw());
     }
-    static constexpr std::size_t kAhead = 8;
+    static void PrefetchNear(const Handle<ParticleEffect>&) {}
+    static constexpr std::size_t kAhead = 16;
+    static constexpr std::size_t kNear = 6;
 
     template <typename Entry>
     struct List {
@@ -132,6 +158,7 @@ private:
             // A battle's renderers lie all over the heap: ask for the ones a
             // few steps on while this one is read.
             if (i + kAhead < list.size()) Prefetch(list[i + kAhead]);
+            if (i + kNear < list.size()) PrefetchNear(list[i + kNear]);
             auto* t = Target(list[i]);
             if (!t) continue;
             if (kept != i) list[kept] = std::move(list[i]);
@@ -145,12 +172,11 @@ private:
     // destroyed ones here once a list has doubled: bounded, and amortised
     // constant time an add.
     template <typename Entry, typename T>
-    static void Append(List<Entry>& held, T& target) {
+    static void Prune(List<Entry>& held) {
         if (held.list.size() >= std::max<std::size_t>(2 * held.live, 64)) {
             auto none = [](Entry&, T&) {};
             Walk(held, none);
         }
-        held.list.push_back(Entry{Handle<T>(&target)});
     }
     List<RendererEntry> renderers_;
     List<Handle<ParticleEffect>> effects_;

@@ -22,6 +22,7 @@ Color Material::GetColor(std::string_view name) const {
 }
 
 void Material::SetColor(std::string_view name, Color value) {
+    ++version_;
     if (name == kColorProperty) {
         color = value;
         return;
@@ -48,6 +49,7 @@ float Material::GetFloat(std::string_view name) const {
 }
 
 void Material::SetFloat(std::string_view name, float value) {
+    ++version_;
     for (auto& f : floats)
         if (f.name == name) {
             f.value = value;
@@ -72,6 +74,7 @@ std::unique_ptr<Material> Material::Copy() const {
 }
 
 void Material::Describe(FieldVisitor& v) {
+    ++version_;  // the visitor may write the fields
     DataAsset::Describe(v);
     v.Field("color", color);
     v.Field("colors", colors);

@@ -7,6 +7,7 @@
 #include "engine/assets/data_asset.h"
 #include "engine/core/math.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ class Material : public DataAsset {
     void SetFloat(std::string_view name, float value);
     bool HasFloat(std::string_view name) const;
 
+    // Moves on at every write, so a reader can tell it has what it last read.
+    uint64_t Version() const { return version_; }
+
     // A new, unshared material with the same name and properties.
     std::unique_ptr<Material> Copy() const;
 
@@ -52,6 +56,7 @@ class Material : public DataAsset {
     void Describe(FieldVisitor& v) override;
 
   private:
+    uint64_t version_ = 0;
     Color color = Color::White();
     std::vector<ColorProperty> colors;
     std::vector<FloatProperty> floats;

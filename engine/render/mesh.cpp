@@ -25,6 +25,11 @@ namespace {
 constexpr std::size_t kHistory = 64;
 }  // namespace
 
+uint64_t Mesh::SerialNumber::Next() {
+    static uint64_t made = 0;
+    return ++made;
+}
+
 Mesh::Mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<uint32_t> indices)
     : positions_(std::move(positions)), normals_(std::move(normals)), indices_(std::move(indices)) {
     normals_.resize(positions_.size(), glm::vec3(0.0f, 1.0f, 0.0f));

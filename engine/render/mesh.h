@@ -38,6 +38,10 @@ class Mesh {
     Mesh(std::vector<glm::vec3> positions, std::vector<glm::vec3> normals, std::vector<uint32_t> indices);
 
     const std::string& Name() const { return name_; }
+    // Counts meshes in the order they were made (a copy is a new mesh), so
+    // that whoever orders by mesh gets the same order every run, which
+    // addresses do not give.
+    uint64_t Serial() const { return serial_.value; }
     void SetName(std::string name) { name_ = std::move(name); }
 
     const std::vector<glm::vec3>& Positions() const { return positions_; }
@@ -74,6 +78,14 @@ class Mesh {
         bool topology;
     };
 
+    struct SerialNumber {
+        SerialNumber() : value(Next()) {}
+        SerialNumber(const SerialNumber&) : value(Next()) {}
+        SerialNumber& operator=(const SerialNumber&) { return *this; }  // an assigned mesh stays itself
+        static uint64_t Next();
+        uint64_t value;
+    };
+    SerialNumber serial_;
     std::string name_;
     std::vector<glm::vec3> positions_;
     std::vector<glm::vec3> normals_;

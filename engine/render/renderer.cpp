@@ -8,15 +8,23 @@
 
 namespace eng::render {
 
+// The draw registry keeps each renderer's mesh: it is told when the mesh
+// it would find changes.
+void MeshFilter::Changed() {
+    if (IsCreated()) GetWorld().GetModule<DrawRegistry>().Changed(Object().Id());
+}
+
 void MeshFilter::SetSharedMesh(MeshPtr m) {
     shared_ = std::move(m);
     own_.reset();
+    Changed();
 }
 
 Mesh& MeshFilter::GetMesh() {
     if (!own_) {
         own_ = shared_ ? std::make_shared<Mesh>(*shared_) : std::make_shared<Mesh>();
         own_->SetName((shared_ ? shared_->Name() : std::string("Mesh")) + " (own)");
+        Changed();
     }
     return *own_;
 }
@@ -27,6 +35,8 @@ void MeshFilter::Describe(FieldVisitor& v) {
 }
 
 void MeshFilter::OnCreated() {
+    // A renderer made before this filter is to find it.
+    Changed();
     if (shared_ || mesh.empty()) return;
     shared_ = BuiltinMesh(mesh);
     if (!shared_)
@@ -34,15 +44,23 @@ void MeshFilter::OnCreated() {
                    Object().Name(), mesh);
 }
 
+void MeshFilter::OnDestroyed() { Changed(); }
+
+void Renderer::Changed() {
+    if (IsCreated()) GetWorld().GetModule<DrawRegistry>().Changed(Object().Id());
+}
+
 void Renderer::SetSharedMaterial(Material* shared) {
     material = shared;
     own_.reset();
+    Changed();
 }
 
 Material& Renderer::GetMaterial() {
     if (!own_) {
         own_ = material ? material->Copy() : std::make_unique<Material>();
         if (!material) own_->SetName("Default");
+        Changed();
     }
     return *own_;
 }
@@ -60,8 +78,14 @@ float Renderer::GetFloat(std::string_view name) const {
 void Renderer::Describe(FieldVisitor& v) {
     Component::Describe(v);
     v.Field("material", material);
+    Changed();  // the visitor may write the field
 }
 
-void Renderer::OnCreated() { GetWorld().GetModule<DrawRegistry>().Add(*this); }
+void Renderer::OnCreated() {
+    GetWorld().GetModule<DrawRegistry>().Add(*this);
+    GetLifetime().Add(Object().LayerChanged().Connect([this] { Changed(); }));
+}
+
+void Renderer::OnEnabledChanged() { Changed(); }
 
 }  // namespace eng::render

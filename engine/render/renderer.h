@@ -36,8 +36,11 @@ class MeshFilter : public Component {
 
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
+    void OnDestroyed() override;
 
   private:
+    // The renderers of this object draw from what changed.
+    void Changed();
     std::string mesh;  // built-in primitive name
     MeshPtr shared_;
     MeshPtr own_;
@@ -68,8 +71,11 @@ class Renderer : public Component {
 
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
+    void OnEnabledChanged() override;
 
   private:
+    // What this renderer draws changed.
+    void Changed();
     Material* material = nullptr;
     std::unique_ptr<Material> own_;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game executable draws its first level offscreen and writes the last
-# frame as a PNG.
+# frame as a PNG; a scripted finger steers the hole; and two runs of the
+# same game draw the same pixels.
 set -euo pipefail
 exe="$1"
 keep="${2:-}"  # a library that keeps the GL driver loaded, for leak reports
@@ -36,3 +37,13 @@ if [ -z "$player" ] || ! awk -v x="$x" -v z="$z" 'BEGIN { exit !(x > 2 && z < 0.
   cat "$out/steer"; echo "the hole did not follow the finger: '$player'"; exit 1
 fi
 echo "the finger steered the hole to x=$x"
+
+# The same run draws the same pixels every time: the enemy army on screen at
+# the start of drawing, hundreds of parts of a few meshes, some equally deep.
+for run in 1 2; do
+  SDL_VIDEODRIVER=offscreen LD_PRELOAD="$keep" "$exe" --autoplay --seed 1 --dt 0.1 --frames 250 \
+    --save "$out/army$run.db" --screenshot "$out/army$run.png" > "$out/army$run" 2>&1 || {
+    cat "$out/army$run"; echo "the army run $run exited with $?"; exit 1; }
+done
+if ! cmp -s "$out/army1.png" "$out/army2.png"; then echo "two runs of the same game drew different pictures"; exit 1; fi
+echo "two runs drew the same picture"

@@ -165,6 +165,22 @@ void ExpectOpenPlate(const GroundPlate& plate) {
     }
 }
 
+// The window orders its batches by serial, so the serials must follow the
+// order the meshes were made in, copies included, and stay with a mesh.
+TEST(RenderMesh, SerialsFollowTheOrderOfMaking) {
+    Mesh first;
+    const MeshPtr second = eng::render::MakeCube();
+    Mesh copy(first);
+    Mesh moved(std::move(copy));
+    EXPECT_LT(first.Serial(), second->Serial());
+    EXPECT_LT(second->Serial(), copy.Serial()) << "a copy is a new mesh";
+    EXPECT_LT(copy.Serial(), moved.Serial());
+    const uint64_t before = first.Serial();
+    first = *second;
+    EXPECT_EQ(first.Serial(), before) << "an assigned mesh stays itself";
+    EXPECT_EQ(first.VertexCount(), second->VertexCount());
+}
+
 TEST(RenderGroundPlate, HasItsOpeningRadiusAndCounts) {
     const GroundPlateSettings settings{20.0f, 1.5f, 6, 32};
     GroundPlate plate(settings);

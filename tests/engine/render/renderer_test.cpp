@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 using namespace eng;
@@ -186,6 +189,88 @@ TEST_F(RenderRendererTest, DrawListHoldsWhatIsVisible) {
     CollectDrawList(world(), reused);
     EXPECT_EQ(meshOf(reused, flash), BuiltinMesh("Capsule"));
     EXPECT_EQ(reused.meshes.size(), later.meshes.size() + 1) << "the list starts afresh each time";
+}
+
+// The registry keeps what each renderer draws between frames: every way of
+// changing it shows in the next list, each after a list was gathered.
+TEST_F(RenderRendererTest, EveryChangeToWhatARendererDrawsShowsInTheNextList) {
+    SceneObject* parent = Create("Parent");
+    SceneObject* o = Create("Part", parent);
+    MeshFilter* filter = o->AddComponent<MeshFilter>();
+    filter->SetSharedMesh(BuiltinMesh("Cube"));
+    Renderer* r = o->AddComponent<Renderer>();
+    Material shared;
+    shared.SetColor({1, 0, 0, 1});
+    r->SetSharedMaterial(&shared);
+    Material other;
+    other.SetColor({0, 0, 1, 1});
+    Step();
+    const auto item = [&]() -> std::optional<DrawItem> {
+        const DrawList list = CollectDrawList(world());
+        for (const DrawItem& it : list.meshes)
+            if (it.objectId == o->Id()) return it;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(item());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const std::optional<DrawItem>&)> shows;
+    } cases[] = {
+        {"disabled", [&] { r->SetEnabled(false); }, [](auto& i) { return !i; }},
+        {"enabled", [&] { r->SetEnabled(true); }, [](auto& i) { return i.has_value(); }},
+        {"parent inactive", [&] { parent->SetActive(false); }, [](auto& i) { return !i; }},
+        {"parent active", [&] { parent->SetActive(true); }, [](auto& i) { return i.has_value(); }},
+        {"shared material written", [&] { shared.SetColor({0, 1, 0, 1}); },
+         [](auto& i) { return i && i->color == Color{0, 1, 0, 1}; }},
+        {"other material", [&] { r->SetSharedMaterial(&other); },
+         [](auto& i) { return i && i->color == Color{0, 0, 1, 1}; }},
+        {"own copy written", [&] { r->SetColor({1, 1, 0, 1}); },
+         [&](auto& i) { return i && i->color == Color{1, 1, 0, 1} && other.GetColor() == Color{0, 0, 1, 1}; }},
+        {"flash layer", [&] { o->SetLayer(kFlashLayer); },
+         [](auto& i) { return i && i->flash && i->color == Color::White(); }},
+        {"shadow layer", [&] { o->SetLayer(kShadowLayer); },
+         [](auto& i) { return i && i->shadow && !i->flash && i->color == Color{1, 1, 0, 1}; }},
+        {"progress", [&] { r->SetFloat("_Progress", 0.25f); },
+         [](auto& i) { return i && i->hasProgress && i->progress == 0.25f; }},
+        {"mesh replaced", [&] { filter->SetSharedMesh(BuiltinMesh("Sphere")); },
+         [](auto& i) { return i && i->mesh == BuiltinMesh("Sphere"); }},
+        {"own mesh", [&] { filter->GetMesh(); },
+         [&](auto& i) { return i && i->mesh == filter->OwnMesh() && i->mesh != BuiltinMesh("Sphere"); }},
+        {"moved", [&] { parent->GetTransform().SetPosition({0, 5, 0}); },
+         [](auto& i) { return i && glm::vec3(i->model[3]) == glm::vec3(0, 5, 0); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(c.shows(item())) << c.what;
+    }
+    // The filter gone: only the progress ring is left; a new filter's mesh is drawn.
+    world().Destroy(filter);
+    Step();
+    std::optional<DrawItem> now = item();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->mesh, nullptr);
+    o->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Cone"));
+    now = item();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->mesh, BuiltinMesh("Cone"));
+}
+
+// Renderers come in their objects' order whatever order they were added in
+// (a prefab's parts get theirs after the objects are all made).
+TEST_F(RenderRendererTest, DrawListKeepsObjectOrderWhateverTheOrderRenderersCame) {
+    SceneObject* objects[4] = {Create("A"), Create("B"), Create("C"), Create("D")};
+    for (int i : {2, 0, 3, 1}) objects[i]->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Cube"));
+    for (int i : {2, 0, 3, 1}) objects[i]->AddComponent<Renderer>();
+    Step();
+    world().Destroy(objects[3]);
+    objects[3] = Create("E");  // made last: drawn last
+    objects[3]->AddComponent<MeshFilter>()->SetSharedMesh(BuiltinMesh("Cube"));
+    objects[3]->AddComponent<Renderer>();
+    Step();
+    const DrawList list = CollectDrawList(world());
+    ASSERT_EQ(list.meshes.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.meshes[std::size_t(i)].objectId, objects[i]->Id()) << i;
 }
 
 // Headless, nothing gathers a draw list: the registry must still let go of
