@@ -10,7 +10,9 @@
 // leave columns) is what the old scene's going costs in that frame: from the
 // scene-replacing signal to the replaced one (its objects destroyed, their
 // hooks run), plus step 9 freeing them at the frame's end. Loading is from
-// the replaced signal to the loaded one. The whole frame is in the notes.
+// the replaced signal to the loaded one. The whole frame is in the notes, and
+// so are the next 30 frames (the world frees the old scene's objects in
+// slices there): the slowest of them and their sum.
 //
 //   bench_game_scale [--soldiers 50,250,1000] [--items 2000,10000]
 //                    [--battle-frames 600] [--collect-frames 300] [--reps 1] [--cpu 1]
@@ -278,6 +280,7 @@ private:
 
 struct LoadTimes {
     double load = 0, unload = 0, frame = 0;
+    double laterMax = 0, laterTotal = 0;  // the next frames, which free the old scene's memory
 };
 
 class Game {
@@ -363,8 +366,14 @@ public:
                 t.frame = Ms(t1 - t0);
             }
         }
+        for (int i = 0; i < kLaterFrames; ++i) {
+            const double ms = Frame();
+            t.laterMax = std::max(t.laterMax, ms);
+            t.laterTotal += ms;
+        }
         return t;
     }
+    static constexpr int kLaterFrames = 30;
     // From the menu into the collect phase, as the player's tap does.
     void TapToPlay() {
         Frame();  // the menu's objects start
@@ -397,7 +406,7 @@ struct Row {
     double per = 0;  // items or soldiers the per-unit figures divide by
     LoadTimes load;
     double frame = 0;
-    double fight = 0, firstAttack = 0, leave = 0, leaveFrame = 0;
+    double fight = 0, firstAttack = 0, leave = 0, leaveFrame = 0, leaveLaterMax = 0, leaveLaterTotal = 0;
     std::string note;
 };
 
@@ -427,6 +436,8 @@ Row Collect(const fs::path& real, int n, int frames, std::mt19937& rnd) {
     const LoadTimes leave = g.Reload();
     row.leave = leave.unload;
     row.leaveFrame = leave.frame;
+    row.leaveLaterMax = leave.laterMax;
+    row.leaveLaterTotal = leave.laterTotal;
     row.note = fmt::format("{} frames, {} swallowed", times.size(), g.swallowed);
     return row;
 }
@@ -476,14 +487,17 @@ Row Battle(const fs::path& real, int n, int frames) {
                                 std::max(1, physics.StepCount() - steps0);
     row.frame = Median(times);
     const toolbox::GameState outcome = g.State().CurrentState();
+    const int attackEnded = g.attackEnded;  // leaving ends the phase too
     Profile("leave", true);
     const LoadTimes leave = g.LeaveScene();
     Profile("leave", false);
     row.leave = leave.unload;
     row.leaveFrame = leave.frame;
+    row.leaveLaterMax = leave.laterMax;
+    row.leaveLaterTotal = leave.laterTotal;
     row.note = fmt::format("{} frames, {}, ended {}x, {} fell, {:.0f} trigger pairs tested per step", times.size(),
                            ended < 0 ? "not over" : outcome == toolbox::GameState::Success ? "won" : "lost",
-                           g.attackEnded, fell.size(), pairsPerStep);
+                           attackEnded, fell.size(), pairsPerStep);
     return row;
 }
 
@@ -556,8 +570,12 @@ int main(int argc, char** argv) {
                    battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.fight; })) : "",
                    battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.firstAttack; })) : "",
                    med([](const Row& r) { return r.leave; }),
-                   fmt::format("{}; whole frames: load {:.1f} ms, leave {:.1f} ms", first.note,
-                               med([](const Row& r) { return r.load.frame; }), med([](const Row& r) { return r.leaveFrame; })));
+                   fmt::format("{}; whole frames: load {:.1f} ms, leave {:.1f} ms; the 30 after leaving: slowest "
+                               "{:.2f} ms, all {:.1f} ms",
+                               first.note, med([](const Row& r) { return r.load.frame; }),
+                               med([](const Row& r) { return r.leaveFrame; }),
+                               med([](const Row& r) { return r.leaveLaterMax; }),
+                               med([](const Row& r) { return r.leaveLaterTotal; })));
     }
     return 0;
 }

@@ -316,7 +316,11 @@ void SceneManager::RunDueOperations() {
 
 void SceneManager::FreeUnloaded() {
     // A scene's memory lasts as long as its objects' (they name it).
-    std::erase_if(unloaded_, [](const auto& s) { return s->objects_.empty(); });
+    // Its handles end with the frame even while the world still frees its
+    // objects' memory over the next ones.
+    for (auto& s : unloaded_)
+        if (s->objects_.empty()) s->MarkGone();
+    std::erase_if(unloaded_, [](const auto& s) { return s->objects_.empty() && s->retired_ == 0; });
 }
 
 void SceneManager::DestroyAll() {
