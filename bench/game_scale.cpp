@@ -92,7 +92,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // With BENCH_PERF_CONTROL naming perf's control fifo (perf record --control
 // fifo:...), the profiler records only the part named by BENCH_PERF_PART
-// ("fight", "battle", "collect", "load", "leave").
+// ("fight", "battle", "collect", "load", "collect-load", "leave").
 void Profile(const char* part, bool on) {
     const char* fifo = std::getenv("BENCH_PERF_CONTROL");
     const char* wanted = std::getenv("BENCH_PERF_PART");
@@ -419,7 +419,9 @@ Row Collect(const fs::path& real, int n, int frames, std::mt19937& rnd) {
     row.work = "collect";
     row.n = n;
     row.per = n;
+    Profile("collect-load", true);
     row.load = g.Reload();
+    Profile("collect-load", false);
     g.TapToPlay();
     std::vector<double> times;
     Profile("collect", true);

@@ -198,6 +198,9 @@ Scene* SceneManager::DoLoad(int buildIndex, LoadMode mode, bool* failed) {
     const std::string name = buildList_.scenes[static_cast<std::size_t>(buildIndex)];
     if (mode == LoadMode::Replace) {
         world_.Guarded("a scene-replacing handler", [&] { sceneReplacing_.Emit(); });
+        // What an earlier scene left to free goes now, as part of leaving: a
+        // load amid a half-freed heap costs more than the freeing.
+        world_.FreeRetired(false);
         world_.DestroyAllObjects(nullptr);
         std::vector<Scene*> old = std::move(scenes_);
         scenes_.clear();
