@@ -5,6 +5,15 @@
 // unload, collect frames, the FIGHT! frame and the one after it, battle frames,
 // leaving the scene after the battle, in ms and in µs per item or soldier.
 //
+// The level load happens inside one frame, which also runs the old scene's
+// last physics steps and the new scene's first hooks. Leaving (the unload and
+// leave columns) is what the old scene's going costs in that frame: from the
+// scene-replacing signal to the replaced one (its objects destroyed, their
+// hooks run), plus step 9 freeing them at the frame's end. Loading is from
+// the replaced signal to the loaded one. The whole frame is in the notes, and
+// so are the next 30 frames (the world frees the old scene's objects in
+// slices there): the slowest of them and their sum.
+//
 //   bench_game_scale [--soldiers 50,250,1000] [--items 2000,10000]
 //                    [--battle-frames 600] [--collect-frames 300] [--reps 1] [--cpu 1]
 //
@@ -23,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -82,7 +92,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // With BENCH_PERF_CONTROL naming perf's control fifo (perf record --control
 // fifo:...), the profiler records only the part named by BENCH_PERF_PART
-// ("fight", "battle", "collect", "load", "leave").
+// ("fight", "battle", "collect", "load", "collect-load", "leave").
 void Profile(const char* part, bool on) {
     const char* fifo = std::getenv("BENCH_PERF_CONTROL");
     const char* wanted = std::getenv("BENCH_PERF_PART");
@@ -269,7 +279,8 @@ private:
 // --- the game ----------------------------------------------------------------------
 
 struct LoadTimes {
-    double load = 0, unload = 0;
+    double load = 0, unload = 0, frame = 0;
+    double laterMax = 0, laterTotal = 0;  // the next frames, which free the old scene's memory
 };
 
 class Game {
@@ -291,8 +302,13 @@ public:
             subs_.push_back(ServiceLocator::GetService<game::GamePhaseManager>()->ObservePhase().Subscribe(
                 [this](const game::Phase& p) { attackEnded += p == game::Phase::AttackEnded; }));
         });
+        subs_.push_back(world_->Scenes().SceneReplacing().Connect([this] { replacingAt_ = Clock::now(); }));
         subs_.push_back(world_->Scenes().SceneReplaced().Connect([this](eng::Scene&) { replacedAt_ = Clock::now(); }));
         subs_.push_back(world_->Scenes().SceneLoaded().Connect([this](eng::Scene&) { loadedAt_ = Clock::now(); }));
+        // Last of the frame's systems: what follows is step 9, which frees
+        // the objects destroyed in the frame.
+        subs_.push_back(world_->AddSystem(eng::FrameStage::LateUpdate, std::numeric_limits<int>::max(),
+                                          [this](float) { lastSystemAt_ = Clock::now(); }));
     }
     ~Game() {
         for (auto& s : subs_) s->Dispose();
@@ -332,22 +348,32 @@ public:
             throw std::runtime_error("no main menu after boot");
     }
     // The game's own level load: the scene is left and loaded again. The
-    // frame that completes it is split at the scene's replacement.
+    // frame that completes it is split at the replacement's signals.
     LoadTimes Reload() {
         State().LoadLevel();
         LoadTimes t;
         for (int i = 0; i < 600 && State().CurrentState() != toolbox::GameState::MainMenu; ++i) {
+            replacingAt_.reset();
             replacedAt_.reset();
+            loadedAt_.reset();
+            lastSystemAt_.reset();
             const auto t0 = Clock::now();
             world_->Frame(kDt);
             const auto t1 = Clock::now();
-            if (replacedAt_ && loadedAt_) {
+            if (replacingAt_ && replacedAt_ && loadedAt_ && lastSystemAt_) {
                 t.load = Ms(*loadedAt_ - *replacedAt_);
-                t.unload = Ms(t1 - t0) - t.load;
+                t.unload = Ms(*replacedAt_ - *replacingAt_) + Ms(t1 - *lastSystemAt_);
+                t.frame = Ms(t1 - t0);
             }
+        }
+        for (int i = 0; i < kLaterFrames; ++i) {
+            const double ms = Frame();
+            t.laterMax = std::max(t.laterMax, ms);
+            t.laterTotal += ms;
         }
         return t;
     }
+    static constexpr int kLaterFrames = 30;
     // From the menu into the collect phase, as the player's tap does.
     void TapToPlay() {
         Frame();  // the menu's objects start
@@ -371,7 +397,7 @@ private:
     eng::save::MemorySaveStore store_;
     std::unique_ptr<eng::World> world_;
     std::vector<eng::DisposablePtr> subs_;
-    std::optional<Clock::time_point> replacedAt_, loadedAt_;
+    std::optional<Clock::time_point> replacingAt_, replacedAt_, loadedAt_, lastSystemAt_;
 };
 
 struct Row {
@@ -380,7 +406,7 @@ struct Row {
     double per = 0;  // items or soldiers the per-unit figures divide by
     LoadTimes load;
     double frame = 0;
-    double fight = 0, firstAttack = 0, leave = 0;
+    double fight = 0, firstAttack = 0, leave = 0, leaveFrame = 0, leaveLaterMax = 0, leaveLaterTotal = 0;
     std::string note;
 };
 
@@ -393,7 +419,9 @@ Row Collect(const fs::path& real, int n, int frames, std::mt19937& rnd) {
     row.work = "collect";
     row.n = n;
     row.per = n;
+    Profile("collect-load", true);
     row.load = g.Reload();
+    Profile("collect-load", false);
     g.TapToPlay();
     std::vector<double> times;
     Profile("collect", true);
@@ -409,6 +437,9 @@ Row Collect(const fs::path& real, int n, int frames, std::mt19937& rnd) {
     row.frame = Median(times);
     const LoadTimes leave = g.Reload();
     row.leave = leave.unload;
+    row.leaveFrame = leave.frame;
+    row.leaveLaterMax = leave.laterMax;
+    row.leaveLaterTotal = leave.laterTotal;
     row.note = fmt::format("{} frames, {} swallowed", times.size(), g.swallowed);
     return row;
 }
@@ -458,13 +489,17 @@ Row Battle(const fs::path& real, int n, int frames) {
                                 std::max(1, physics.StepCount() - steps0);
     row.frame = Median(times);
     const toolbox::GameState outcome = g.State().CurrentState();
+    const int attackEnded = g.attackEnded;  // leaving ends the phase too
     Profile("leave", true);
     const LoadTimes leave = g.LeaveScene();
     Profile("leave", false);
     row.leave = leave.unload;
+    row.leaveFrame = leave.frame;
+    row.leaveLaterMax = leave.laterMax;
+    row.leaveLaterTotal = leave.laterTotal;
     row.note = fmt::format("{} frames, {}, ended {}x, {} fell, {:.0f} trigger pairs tested per step", times.size(),
                            ended < 0 ? "not over" : outcome == toolbox::GameState::Success ? "won" : "lost",
-                           g.attackEnded, fell.size(), pairsPerStep);
+                           attackEnded, fell.size(), pairsPerStep);
     return row;
 }
 
@@ -536,7 +571,13 @@ int main(int argc, char** argv) {
                    frame, 1000.0 * frame / first.per,
                    battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.fight; })) : "",
                    battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.firstAttack; })) : "",
-                   med([](const Row& r) { return r.leave; }), first.note);
+                   med([](const Row& r) { return r.leave; }),
+                   fmt::format("{}; whole frames: load {:.1f} ms, leave {:.1f} ms; the 30 after leaving: slowest "
+                               "{:.2f} ms, all {:.1f} ms",
+                               first.note, med([](const Row& r) { return r.load.frame; }),
+                               med([](const Row& r) { return r.leaveFrame; }),
+                               med([](const Row& r) { return r.leaveLaterMax; }),
+                               med([](const Row& r) { return r.leaveLaterTotal; })));
     }
     return 0;
 }

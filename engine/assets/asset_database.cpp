@@ -8,13 +8,48 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace eng {
 
 AssetCache& AssetCache::Get() { return AppContext::Get().Singleton<AssetCache>(); }
 
+// Only the assets nothing outside the cache can reach let go of each other:
+// one still held elsewhere (a process-wide repository, a test's pointer)
+// keeps its references, and so does everything it reaches. An asset is held
+// elsewhere when it has more owners than the cache's map and the cached
+// assets' shared fields account for.
 AssetCache::~AssetCache() {
+    std::unordered_map<const DataAsset*, long> owners;  // known owners inside the cache
+    for (auto& [name, asset] : dataAssets) owners[asset.get()] += 1;
+    for (const Pending& p : queue)
+        if (p.asset) owners[p.asset.get()] += 1;
+    auto references = [](DataAsset& asset, const auto& fn) {
+        FieldVisitor v;
+        asset.Describe(v);
+        assets::ForEachAssetReference(v, [&](void* m, const DataAssetFieldType& type) {
+            if (DataAsset* target = type.Get(m)) fn(target, type.Shares());
+        });
+    };
+    for (auto& [name, asset] : dataAssets)
+        references(*asset, [&](DataAsset* target, bool shares) {
+            if (shares) owners[target] += 1;
+        });
+    std::unordered_set<const DataAsset*> reached;
+    std::vector<DataAsset*> walk;
+    for (auto& [name, asset] : dataAssets)
+        if (asset.use_count() > owners[asset.get()] && reached.insert(asset.get()).second) walk.push_back(asset.get());
+    while (!walk.empty()) {
+        DataAsset* asset = walk.back();
+        walk.pop_back();
+        references(*asset, [&](DataAsset* target, bool) {
+            if (reached.insert(target).second) walk.push_back(target);
+        });
+    }
     for (auto& [name, asset] : dataAssets) {
+        if (reached.count(asset.get())) continue;
         FieldVisitor v;
         asset->Describe(v);
         assets::ClearAssetReferences(v);

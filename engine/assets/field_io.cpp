@@ -466,26 +466,26 @@ bool LoadFields(const FieldVisitor& fields, const json& data, LoadContext& ctx,
 
 namespace {
 
-void ClearReferences(void* m, const FieldType& type) {
+void VisitReferences(void* m, const FieldType& type, const AssetReferenceVisit& visit) {
     switch (type.Kind()) {
         case FieldKind::DataAssetRef:
-            static_cast<const DataAssetFieldType&>(type).Clear(m);
+            visit(m, static_cast<const DataAssetFieldType&>(type));
             break;
         case FieldKind::Array: {
             const auto& array = static_cast<const ArrayFieldType&>(type);
-            for (std::size_t i = 0; i < array.Size(m); ++i) ClearReferences(array.At(m, i), array.Element());
+            for (std::size_t i = 0; i < array.Size(m); ++i) VisitReferences(array.At(m, i), array.Element(), visit);
             break;
         }
         case FieldKind::Record: {
             FieldVisitor v;
             static_cast<const RecordFieldType&>(type).Describe(m, v);
-            ClearAssetReferences(v);
+            ForEachAssetReference(v, visit);
             break;
         }
         case FieldKind::Object: {
             FieldVisitor v;
             static_cast<const ObjectFieldType&>(type).Describe(m, v);
-            ClearAssetReferences(v);
+            ForEachAssetReference(v, visit);
             break;
         }
         default:
@@ -495,8 +495,12 @@ void ClearReferences(void* m, const FieldType& type) {
 
 }  // namespace
 
+void ForEachAssetReference(const FieldVisitor& fields, const AssetReferenceVisit& visit) {
+    for (const FieldEntry& entry : fields.Entries()) VisitReferences(entry.Member(), entry.Type(), visit);
+}
+
 void ClearAssetReferences(const FieldVisitor& fields) {
-    for (const FieldEntry& entry : fields.Entries()) ClearReferences(entry.Member(), entry.Type());
+    ForEachAssetReference(fields, [](void* m, const DataAssetFieldType& type) { type.Clear(m); });
 }
 
 // ---------------------------------------------------------------------------

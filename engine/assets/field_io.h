@@ -83,8 +83,13 @@ bool LoadObjectFields(Obj& obj, const nlohmann::json& data, LoadContext& ctx,
 // One value of a described type.
 bool LoadValue(void* member, const FieldType& type, const nlohmann::json& value, LoadContext& ctx);
 
-// Empties every data-asset reference among the fields (in arrays, records and
-// embedded objects too), so that assets holding each other let go.
+// Every data-asset reference among the fields (in arrays, records and
+// embedded objects too), with the member that holds it.
+using AssetReferenceVisit = std::function<void(void* member, const DataAssetFieldType& type)>;
+void ForEachAssetReference(const FieldVisitor& fields, const AssetReferenceVisit& visit);
+
+// Empties every data-asset reference among the fields, so that assets
+// holding each other let go.
 void ClearAssetReferences(const FieldVisitor& fields);
 
 // Ids given to objects and components when writing a tree, for references.

@@ -161,6 +161,8 @@ public:
     virtual void Clear(void* member) const = 0;
     virtual DataAsset* Get(const void* member) const = 0;
     virtual const std::type_info& AssetType() const = 0;
+    // A shared pointer (it keeps the asset alive), not a plain one.
+    virtual bool Shares() const = 0;
 };
 
 class TemplateFieldType : public FieldType {
@@ -424,6 +426,7 @@ public:
         }
     }
     const std::type_info& AssetType() const override { return typeid(std::remove_const_t<U>); }
+    bool Shares() const override { return !std::is_pointer_v<P>; }
 };
 
 template <class P>

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/disposable.h"
 #include "engine/core/handle.h"
 
@@ -23,6 +24,7 @@ class Component : public HandleTarget {
 public:
     Component() = default;
     virtual ~Component();
+    HA_POOLED_BLOCKS
 
     // Valid from the moment the component is attached (not in the constructor).
     SceneObject& Object() const { return *object_; }

@@ -15,22 +15,34 @@ struct LiveToken {
     bool alive = true;
 };
 
-// Base of everything a handle can point at.
+// Base of everything a handle can point at. The token is made when the first
+// handle asks for it: most objects of a big scene never get a handle, and a
+// token each would be one more allocation to make and free per object.
 class HandleTarget {
 public:
-    HandleTarget() : token_(std::make_shared<LiveToken>()) {}
+    HandleTarget() = default;
     HandleTarget(const HandleTarget&) = delete;
     HandleTarget& operator=(const HandleTarget&) = delete;
 
-    const std::shared_ptr<LiveToken>& AliveToken() const { return token_; }
-    bool IsAlive() const { return token_->alive; }
+    const std::shared_ptr<LiveToken>& AliveToken() const {
+        if (!token_) {
+            token_ = std::make_shared<LiveToken>();
+            token_->alive = !dead_;
+        }
+        return token_;
+    }
+    bool IsAlive() const { return !dead_; }
 
 protected:
-    ~HandleTarget() { token_->alive = false; }
-    void MarkDead() { token_->alive = false; }
+    ~HandleTarget() { MarkDead(); }
+    void MarkDead() {
+        dead_ = true;
+        if (token_) token_->alive = false;
+    }
 
 private:
-    std::shared_ptr<LiveToken> token_;
+    mutable std::shared_ptr<LiveToken> token_;
+    bool dead_ = false;
 };
 
 namespace detail {

@@ -198,6 +198,9 @@ Scene* SceneManager::DoLoad(int buildIndex, LoadMode mode, bool* failed) {
     const std::string name = buildList_.scenes[static_cast<std::size_t>(buildIndex)];
     if (mode == LoadMode::Replace) {
         world_.Guarded("a scene-replacing handler", [&] { sceneReplacing_.Emit(); });
+        // What an earlier scene left to free goes now, as part of leaving: a
+        // load amid a half-freed heap costs more than the freeing.
+        world_.FreeRetired(false);
         world_.DestroyAllObjects(nullptr);
         std::vector<Scene*> old = std::move(scenes_);
         scenes_.clear();
@@ -316,7 +319,11 @@ void SceneManager::RunDueOperations() {
 
 void SceneManager::FreeUnloaded() {
     // A scene's memory lasts as long as its objects' (they name it).
-    std::erase_if(unloaded_, [](const auto& s) { return s->objects_.empty(); });
+    // Its handles end with the frame even while the world still frees its
+    // objects' memory over the next ones.
+    for (auto& s : unloaded_)
+        if (s->objects_.empty()) s->MarkGone();
+    std::erase_if(unloaded_, [](const auto& s) { return s->objects_.empty() && s->retired_ == 0; });
 }
 
 void SceneManager::DestroyAll() {

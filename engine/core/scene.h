@@ -20,8 +20,9 @@ namespace eng {
 class SceneObject;
 class World;
 
-// A Handle<Scene> tests absent once the scene's memory is freed (step 9 after
-// it was unloaded or replaced).
+// A Handle<Scene> tests absent from step 9 of the frame in which the scene
+// was unloaded or replaced (its memory may last a few frames longer, while
+// the world frees its objects').
 class Scene : public HandleTarget {
 public:
     Scene(World& world, std::string name, int buildIndex) : world_(&world), name_(std::move(name)), buildIndex_(buildIndex) {}
@@ -64,6 +65,8 @@ private:
     std::vector<SceneObject*> objects_;  // creation order
     std::vector<SceneObject*> roots_;    // sibling order, with holes (null)
     std::size_t rootHoles_ = 0;
+    std::size_t retired_ = 0;  // its destroyed objects the world frees later
+    void MarkGone() { MarkDead(); }
 };
 
 enum class LoadMode { Replace, Additive };

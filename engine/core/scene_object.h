@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/disposable.h"
 #include "engine/core/handle.h"
@@ -27,6 +28,7 @@ class SceneObject : public HandleTarget {
 public:
     SceneObject(World& world, std::string name, uint64_t id);
     ~SceneObject();
+    HA_POOLED_BLOCKS
 
     uint64_t Id() const { return id_; }
     const std::string& Name() const { return name_; }

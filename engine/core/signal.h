@@ -51,7 +51,9 @@ private:
     };
 
 public:
-    Signal() : state_(std::make_shared<State>()) {}
+    // The list is made at the first connection: most objects' signals never
+    // get one, and a big scene would make and free thousands of empty lists.
+    Signal() = default;
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
     Signal(Signal&&) noexcept = default;
@@ -59,7 +61,7 @@ public:
 
     // The returned disposable disconnects; dropping it does not.
     DisposablePtr Connect(Handler handler) {
-        if (!state_) state_ = std::make_shared<State>();  // moved from
+        if (!state_) state_ = std::make_shared<State>();
         return ConnectTo(state_, std::move(handler));
     }
 

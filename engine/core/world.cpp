@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -100,6 +101,7 @@ World::~World() {
     }
     // Objects and their components go while the modules they may call still exist.
     FreeDestroyed();
+    FreeRetired(false);
     objects_.clear();
     scenes_.DestroyAll();
     while (!modules_.empty()) modules_.pop_back();
@@ -556,6 +558,7 @@ void World::Frame(float dt) {
 }
 
 void World::FreeDestroyed() {
+    bool retiredNow = false;
     if (systemsDirty_) {
         systemsDirty_ = false;
         for (auto& list : systems_) std::erase_if(list, [](const auto& s) { return s->removed; });
@@ -582,14 +585,47 @@ void World::FreeDestroyed() {
                     if (c->destroyed_) deadComponents.push_back(std::move(c));
                 std::erase_if(list, [](const auto& c) { return !c; });
             }
+        // Objects of a scene that was unloaded or replaced are retired, to
+        // be freed over the next frames: their destroyed hooks have run and
+        // nothing reaches them, and freeing a whole scene's worth of blocks
+        // in the frame that leaves it would make that frame wait for it.
         std::vector<std::unique_ptr<SceneObject>> deadObjects;
         for (auto& o : objects_)
-            if (o->destroyed_) deadObjects.push_back(std::move(o));
+            if (o->destroyed_) {
+                if (o->scene_ && !o->scene_->loaded_ && !tearingDown_) {
+                    ++o->scene_->retired_;
+                    retired_.push_back(std::move(o));
+                    retiredNow = true;
+                } else {
+                    deadObjects.push_back(std::move(o));
+                }
+            }
         std::erase_if(objects_, [](const auto& o) { return !o; });
         deadComponents.clear();
         deadObjects.clear();
     }
+    if (!retiredNow && retiredFront_ < retired_.size()) FreeRetired(true);
     scenes_.FreeUnloaded();
+}
+
+void World::FreeRetired(bool budgeted) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::size_t freed = 0;
+    while (retiredFront_ < retired_.size()) {
+        // The clock is read every few objects: reading it costs as much as freeing one.
+        if (budgeted && freed % 32 == 31 && Clock::now() - start > kRetiredBudget) break;
+        std::unique_ptr<SceneObject> o = std::move(retired_[retiredFront_++]);
+        Scene* scene = o->scene_;
+        o.reset();
+        if (scene) --scene->retired_;
+        ++freed;
+    }
+    if (retiredFront_ == retired_.size()) {
+        retired_.clear();
+        retired_.shrink_to_fit();
+        retiredFront_ = 0;
+    }
 }
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 //   4 Input systems                      9 free destroyed objects
 //   5 scene operations due this frame
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -227,11 +228,17 @@ private:
     void RunHookList(std::vector<Component*>& list, uint8_t flag, float dt);
     void RunSystems(FrameStage stage, float dt);
     void FreeDestroyed();
+    // Frees retired objects in creation order; within a budget of time when `budgeted`.
+    void FreeRetired(bool budgeted);
+    static constexpr std::chrono::microseconds kRetiredBudget{2000};
 
     GameTime time_;
     Scheduler scheduler_;
     SceneManager scenes_;
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order
+    // Destroyed objects of unloaded scenes, freed a slice a frame from retiredFront_.
+    std::vector<std::unique_ptr<SceneObject>> retired_;
+    std::size_t retiredFront_ = 0;
     std::vector<Component*> frameHooks_;
     std::vector<Component*> afterFrameHooks_;
     std::vector<Component*> stepHooks_;

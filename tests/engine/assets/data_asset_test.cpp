@@ -43,6 +43,20 @@ TEST_F(AssetDataAssets, OneInstancePerAssetForTheRun) {
     EXPECT_EQ(fresh->speed, 2.5f);
 }
 
+// The cache going away must not empty assets that are still held elsewhere
+// (a process-wide repository keeps its own pointers across test resets).
+TEST_F(AssetDataAssets, AnAssetHeldOutsideTheCacheKeepsItsReferencesWhenTheCacheGoes) {
+    auto loaded = assets::TryLoadShared<AllKinds>("AllKinds");
+    ASSERT_TRUE(loaded);
+    std::shared_ptr<AllKinds> kinds = loaded.Value();
+    AppContext::ResetForTests();
+    ASSERT_NE(kinds->sharedSettings, nullptr);
+    EXPECT_EQ(kinds->sharedSettings->speed, 2.5f);
+    EXPECT_EQ(kinds->settings, kinds->sharedSettings.get());
+    ASSERT_EQ(kinds->effects.size(), 3u);
+    EXPECT_NE(kinds->effects[0], nullptr);
+}
+
 TEST_F(AssetDataAssets, LoadAllTakesOneClassFromAFolderInPathOrder) {
     std::vector<Upgrade*> upgrades = assets::LoadAll<Upgrade>("Upgrades");
     ASSERT_EQ(upgrades.size(), 3u);  // Note.json is a Settings

@@ -99,6 +99,43 @@ TEST_F(CoreScenes, UnknownBuildIndexLogsAndNeverCompletes) {
     EXPECT_EQ(world().Scenes().ActiveSceneName(), "A");
 }
 
+// Counts its destroyed hook and its destructor.
+struct Counted : Component {
+    static inline int destroyed = 0, freed = 0;
+    void OnDestroyed() override { ++destroyed; }
+    ~Counted() override { ++freed; }
+};
+
+// The frame that leaves a scene runs its objects' destroyed hooks; their
+// memory goes over the next frames, and all of it.
+TEST_F(CoreScenes, ALeftScenesObjectsAreDestroyedInThatFrameAndFreedOverTheNextOnes) {
+    constexpr int kCount = 20000;
+    world().Scenes().SetSceneLoader([](World& w, Scene& scene, const std::string&) {
+        TreeBuilder b = w.BeginBuild(&scene);
+        SceneObject* root = b.CreateObject("root");
+        for (int i = 0; i < kCount; ++i) b.AddComponent<Counted>(*b.CreateObject("o", i % 2 ? root : nullptr));
+        b.Finish();
+        return true;
+    });
+    world().Scenes().LoadSceneAsync(1);
+    Step(2);
+    ASSERT_EQ(world().Scenes().ActiveSceneName(), "B");
+    Handle<SceneObject> one(world().FindObjectByName("o"));
+    ASSERT_TRUE(one);
+    Counted::destroyed = Counted::freed = 0;
+    Handle<Scene> b(world().Scenes().ActiveScene());
+    auto op = world().Scenes().LoadSceneAsync(0);
+    Step();
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_EQ(Counted::destroyed, kCount);
+    EXPECT_EQ(Counted::freed, 0) << "the leaving frame frees nothing";
+    EXPECT_FALSE(one);
+    EXPECT_FALSE(b) << "the left scene's handles end with its frame";
+    for (int i = 0; i < 600 && Counted::freed < kCount; ++i) Step();
+    EXPECT_EQ(Counted::freed, kCount);
+    EXPECT_EQ(Counted::destroyed, kCount) << "no hook runs twice";
+}
+
 TEST_F(CoreScenes, UnloadByBuildIndex) {
     world().Scenes().LoadSceneAsync(1, LoadMode::Additive);
     Step();

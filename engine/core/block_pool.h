@@ -1,0 +1,32 @@
+#pragma once
+// Blocks for scene objects and components. A scene's teardown frees tens of
+// thousands of them at once and the next load makes as many of the same sizes
+// again: kept on a free list per size class, a freed block costs a push and
+// a new one a pop, and the general heap never has to merge and re-sort them.
+// The pool keeps what it took at its peak. Under AddressSanitizer blocks come
+// from the ordinary heap, so that a use after free is still caught.
+
+#include <cstddef>
+#include <new>
+
+namespace eng::detail {
+
+void* PoolAllocate(std::size_t size);
+void PoolFree(void* block, std::size_t size) noexcept;
+
+}  // namespace eng::detail
+
+// Class-specific allocation through the pool, inherited by derived classes
+// (a virtual destructor passes the dynamic type's size); over-aligned classes
+// keep to the ordinary heap.
+#define HA_POOLED_BLOCKS                                                                              \
+    static void* operator new(std::size_t size) { return ::eng::detail::PoolAllocate(size); }          \
+    static void operator delete(void* block, std::size_t size) noexcept {                              \
+        ::eng::detail::PoolFree(block, size);                                                          \
+    }                                                                                                  \
+    static void* operator new(std::size_t size, std::align_val_t align) {                              \
+        return ::operator new(size, align);                                                            \
+    }                                                                                                  \
+    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {      \
+        ::operator delete(block, size, align);                                                         \
+    }
