@@ -429,6 +429,36 @@ public:
     }
 };
 
+const btVector3* ShiftOf(const btCollisionObject* o) {
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    const auto* b = static_cast<const BulletWorld::Body*>(o->getUserPointer());
+    return b->shift.isZero() ? nullptr : &b->shift;
+}
+
+// A body carrying its one offset child's shape alone (see RebuildBody) is
+// tested as the compound it stands for would test its child: only while the
+// child's bounds and the other object's overlap, and what the pair kept is
+// dropped once they do not (a soldier over the arena's floor and its side's
+// ground, each 2 cm from the other, is not tested against both).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (ShiftOf(a) || ShiftOf(b)) {
+        btVector3 loA, hiA, loB, hiB;
+        a->getCollisionShape()->getAabb(a->getWorldTransform(), loA, hiA);
+        b->getCollisionShape()->getAabb(b->getWorldTransform(), loB, hiB);
+        if (!TestAabbAgainstAabb2(loA, hiA, loB, hiB)) {
+            if (pair.m_algorithm) {
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Removing a body finds it by its index instead of a search of every body.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -461,6 +491,7 @@ BulletWorld::BulletWorld() {
     shapes_ = std::make_unique<ShapeCache>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    dispatcher_->setNearCallback(&NearCallback);
     pairCache_ = std::make_unique<PairCache>(*this);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     sensorPairs_ = std::make_unique<PairCache>(*this);
