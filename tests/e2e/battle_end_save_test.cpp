@@ -253,7 +253,7 @@ protected:
         // next collect): the seed is one whose second try is won either way.
         const std::string input = (dir / "none.txt").string();
         std::ofstream(input).close();
-        const std::vector<std::string> args = {"--trace", "--seed", "1", "--frames", "8000", "--input", input,
+        const std::vector<std::string> args = {"--trace", "--seed", "2", "--frames", "8000", "--input", input,
                                                "--save", (dir / "save.db").string()};
         eng::AppContext::ResetForTests();
         eng::log::SetConsoleEnabled(false);
