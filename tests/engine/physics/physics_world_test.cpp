@@ -760,6 +760,31 @@ TEST_F(PhysicsComponents, FrozenBodyWithOneRaisedCapsuleStandsWalksAndTurnsOnIts
     EXPECT_NEAR(finderBox.Center().z, capsuleBox.Center().z, 1e-3f);
 }
 
+// Colliders out of the world are not posed while they are out: one switched
+// back on, after its object moved, is found where the object is now.
+TEST_F(PhysicsComponents, ColliderSwitchedOffMovedAndBackOnIsWhereItsObjectIs) {
+    SceneObject* probe = Box("probe", {0, 0, 0}, {1, 1, 1}, true);
+    SceneObject* solid = Box("solid", {0, 0, 0}, {1, 1, 1});
+    StepPhysics();
+    for (SceneObject* o : {probe, solid}) {
+        auto* c = o->GetComponent<BoxCollider>();
+        c->SetEnabled(false);
+        o->GetTransform().SetPosition({5, 0, 0});
+        StepPhysics();
+        o->GetTransform().SetPosition({10, 0, 0});
+        StepPhysics();
+        c->SetEnabled(true);
+        EXPECT_NEAR(c->WorldBounds().Center().x, 10.0f, 1e-4f) << o->Name();
+        auto found = [&](glm::vec3 at) {
+            auto all = physics().OverlapSphere(at, 0.1f, ~0u, TriggerPolicy::Collide);
+            return std::find(all.begin(), all.end(), c) != all.end();
+        };
+        EXPECT_TRUE(found({10, 0, 0})) << o->Name();
+        EXPECT_FALSE(found({0, 0, 0})) << o->Name();
+        c->SetEnabled(false);
+    }
+}
+
 TEST_F(PhysicsComponents, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
     Box("ground", {0, -0.5f, 0}, {30, 1, 30});
     std::vector<SceneObject*> items;
