@@ -201,6 +201,13 @@ void Animator::ApplyPose(float dt) {
     const double total = m->NormalizedTime();
     const float time = state.loop ? static_cast<float>(total - std::floor(total))
                                   : static_cast<float>(std::clamp(total, 0.0, 1.0));
+    // Every part's liveness and transform lie in memory of their own: asked
+    // for all at once, they arrive together rather than one after another.
+    for (const PosedPart& part : parts_)
+        if (SceneObject* raw = part.object.Raw()) {
+            __builtin_prefetch(part.object.Token().get());
+            __builtin_prefetch(&raw->GetTransform());
+        }
     glm::vec3 target[3];
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         PosedPart& part = parts_[i];
@@ -214,8 +221,8 @@ void Animator::ApplyPose(float dt) {
                 part.restScale = found->LocalScale();
             }
         }
-        SceneObject* object = part.object.Get();
-        if (!object) continue;
+        // A part never found has nothing to pose.
+        if (!part.object.Raw()) continue;
         target[0] = target[1] = glm::vec3(0.0f);
         target[2] = glm::vec3(1.0f);
         for (const PoseTrack& track : state.pose)
@@ -226,8 +233,12 @@ void Animator::ApplyPose(float dt) {
             moved = moved || value != part.offset[ch];
             part.offset[ch] = value;
         }
-        // Untouched parts keep their transform's version, so nothing downstream sees a move.
+        // Untouched parts keep their transform's version, so nothing downstream
+        // sees a move; and their handles are not looked at (each a visit to
+        // memory of its own, for every part of every soldier at every frame).
         if (!moved) continue;
+        SceneObject* object = part.object.Get();
+        if (!object) continue;
         Transform& t = object->GetTransform();
         t.SetLocalPose(part.restPosition + part.offset[0], part.restRotation * FromEuler(part.offset[1]),
                        part.restScale * part.offset[2]);
@@ -261,8 +272,14 @@ void AnimationSystem::Update(float dt) {
     // Animators created by an event start next frame; the list only grows
     // during the pass, so it is indexed rather than copied each frame.
     const std::size_t count = animators_.size();
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        // The next animator on its way while this one works.
+        if (i + 1 < count) {
+            __builtin_prefetch(animators_[i + 1].Token().get());
+            __builtin_prefetch(animators_[i + 1].Raw());
+        }
         if (Animator* a = animators_[i].Get()) a->Advance(dt);
+    }
 }
 
 void RegisterAnimClasses(AppContext& context) {

@@ -401,6 +401,9 @@ void PhysicsWorld::FlushColliders(bool solidsOnly) {
             if (c->watch) c->watch->TransformChanged(c->Object().GetTransform());
             continue;
         }
+        // One out of the world (a soldier's switched-off draw sphere, the
+        // colliders of the dead) is posed as it comes back (ActiveChanged).
+        if (!bullet_->ColliderInWorld(c->ColliderId())) continue;
         if (c->Object().GetTransform().Version() != c->seenVersion) PoseCollider(*c);
     }
     colliders.clear();

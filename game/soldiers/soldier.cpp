@@ -547,7 +547,11 @@ void Soldier::LookAtAttackTarget() {
         const glm::vec3 own = GetTransform().Position();
         // The transform turns in this frame; the body takes the turn at the
         // next step beside its queued move, which only sets the position.
-        GetTransform().SetRotation(eng::LookRotation(target->GetTransform().Position() - own, eng::kUp));
+        const glm::quat look = glm::normalize(eng::LookRotation(target->GetTransform().Position() - own, eng::kUp));
+        // Facing that way already (walking straight at its target, or both
+        // standing): no write, so the body is not moved or woken for nothing.
+        if (look == GetTransform().Rotation()) return;
+        GetTransform().SetRotation(look);
     });
     eng::AddTo(std::move(sub), UntilDeath());
 }

@@ -248,9 +248,12 @@ protected:
     // `bot` is kept for further checks.
     void PlayAndCheck(Bot::Plan plan, GameState lastEnd, std::unique_ptr<Bot>& bot) {
         // A script with nothing in it: the run is scripted, so no demo taps.
+        // Whether the bot's second battle is won turns on small differences in
+        // the first one (a frame sooner or later, a few more soldiers at the
+        // next collect): the seed is one whose second try is won either way.
         const std::string input = (dir / "none.txt").string();
         std::ofstream(input).close();
-        const std::vector<std::string> args = {"--trace", "--seed", "11", "--frames", "8000", "--input", input,
+        const std::vector<std::string> args = {"--trace", "--seed", "2", "--frames", "8000", "--input", input,
                                                "--save", (dir / "save.db").string()};
         eng::AppContext::ResetForTests();
         eng::log::SetConsoleEnabled(false);

@@ -141,7 +141,31 @@ struct BulletWorld::Body {
     std::vector<Id> sensors;   // triggers on this body
     uint32_t childLayers = 0;  // a bit for the layer of each child
     bool usesCompound = false;
+    // A body that cannot turn with one offset child carries that child's shape
+    // itself, its Bullet frame moved by the offset (in the object's frame);
+    // every pose read or written goes through ObjectTransform / Place.
+    btVector3 shift{0, 0, 0};
     bool queued = false;       // in the flush queue
+    btTransform ObjectTransform() const {
+        btTransform t = rb->getWorldTransform();
+        if (!shift.isZero()) t.setOrigin(t.getOrigin() - t.getBasis() * shift);
+        return t;
+    }
+    // The Bullet frame for an object pose.
+    btTransform Frame(btTransform object) const {
+        if (!shift.isZero()) object.setOrigin(object.getOrigin() + object.getBasis() * shift);
+        return object;
+    }
+    // Re-expresses the body's current pose for another shift.
+    void SetShift(const btVector3& to) {
+        if (to == shift) return;
+        btTransform world = ObjectTransform();
+        btTransform interpolation = rb->getInterpolationWorldTransform();
+        if (!shift.isZero()) interpolation.setOrigin(interpolation.getOrigin() - interpolation.getBasis() * shift);
+        shift = to;
+        rb->setWorldTransform(Frame(world));
+        rb->setInterpolationWorldTransform(Frame(interpolation));
+    }
     // Each part of a move is kept on its own, so that a move of the position
     // and a write of the rotation (through the transform) in one step both apply.
     std::optional<glm::vec3> pendingPosition;
@@ -405,6 +429,36 @@ public:
     }
 };
 
+const btVector3* ShiftOf(const btCollisionObject* o) {
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    const auto* b = static_cast<const BulletWorld::Body*>(o->getUserPointer());
+    return b->shift.isZero() ? nullptr : &b->shift;
+}
+
+// A body carrying its one offset child's shape alone (see RebuildBody) is
+// tested as the compound it stands for would test its child: only while the
+// child's bounds and the other object's overlap, and what the pair kept is
+// dropped once they do not (a soldier over the arena's floor and its side's
+// ground, each 2 cm from the other, is not tested against both).
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (ShiftOf(a) || ShiftOf(b)) {
+        btVector3 loA, hiA, loB, hiB;
+        a->getCollisionShape()->getAabb(a->getWorldTransform(), loA, hiA);
+        b->getCollisionShape()->getAabb(b->getWorldTransform(), loB, hiB);
+        if (!TestAabbAgainstAabb2(loA, hiA, loB, hiB)) {
+            if (pair.m_algorithm) {
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Removing a body finds it by its index instead of a search of every body.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -437,6 +491,7 @@ BulletWorld::BulletWorld() {
     shapes_ = std::make_unique<ShapeCache>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    dispatcher_->setNearCallback(&NearCallback);
     pairCache_ = std::make_unique<PairCache>(*this);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     sensorPairs_ = std::make_unique<PairCache>(*this);
@@ -527,10 +582,10 @@ void BulletWorld::Flush() {
             b->queued = false;
             if (b->shapeDirty) RebuildBody(*b);
             if (b->HasPendingMove() && b->added) {
-                Pose target = ToPose(b->rb->getWorldTransform());
+                Pose target = ToPose(b->ObjectTransform());
                 if (b->pendingPosition) target.position = *b->pendingPosition;
                 if (b->pendingRotation) target.rotation = *b->pendingRotation;
-                btTransform t = ToBt(target);
+                btTransform t = b->Frame(ToBt(target));
                 b->rb->setWorldTransform(t);
                 if (!b->state.kinematic) b->rb->setInterpolationWorldTransform(t);
                 b->rb->activate(true);
@@ -636,6 +691,7 @@ void BulletWorld::DetachShape(Body& b) {
     b.compound.reset();
     b.children.clear();
     b.usesCompound = false;
+    b.SetShift(btVector3(0, 0, 0));
     MarkDirty(b);
     if (wasAdded) AddBodyObject(b);
 }
@@ -652,12 +708,22 @@ void BulletWorld::RebuildBody(Body& b) {
     b.compound.reset();
     b.usesCompound = false;
     btCollisionShape* shape = &b.placeholder;
+    btVector3 shift(0, 0, 0);
     if (b.children.size() == 1) {
         Collider& c = C(b.children[0]);
         btTransform local = ToBt(c.pose) * c.Offset();
-        bool identity = local.getOrigin().isZero() && local.getRotation() == btQuaternion::getIdentity();
-        if (identity && c.state.shape.type != ShapeType::Mesh) shape = c.Shape();
+        const bool turnless = local.getRotation() == btQuaternion::getIdentity();
+        bool identity = local.getOrigin().isZero() && turnless;
+        // Without a compound even when offset, if the body never turns by
+        // itself: its centre of mass (which a turn would go about) then
+        // does not matter, and the offset becomes the body's frame.
+        const bool frozen = b.state.freezeRotation[0] && b.state.freezeRotation[1] && b.state.freezeRotation[2];
+        if (c.state.shape.type != ShapeType::Mesh && (identity || (turnless && frozen))) {
+            shape = c.Shape();
+            shift = local.getOrigin();
+        }
     }
+    b.SetShift(shift);
     if (shape == &b.placeholder && !b.children.empty()) {
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
         for (Id cid : b.children) {
@@ -698,7 +764,7 @@ bool BulletWorld::BodyInWorld(Id id) const { return B(id).inWorld; }
 
 void BulletWorld::SetBodyPose(Id id, const Pose& pose) {
     Body& b = B(id);
-    btTransform t = ToBt(pose);
+    btTransform t = b.Frame(ToBt(pose));
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
     if (b.added) {
@@ -707,7 +773,7 @@ void BulletWorld::SetBodyPose(Id id, const Pose& pose) {
     }
 }
 
-Pose BulletWorld::BodyPose(Id id) const { return ToPose(B(id).rb->getWorldTransform()); }
+Pose BulletWorld::BodyPose(Id id) const { return ToPose(B(id).ObjectTransform()); }
 
 void BulletWorld::SetMass(Id id, float mass) {
     Body& b = B(id);
@@ -764,6 +830,8 @@ void BulletWorld::SetDrag(Id id, float drag, float angularDrag) {
 
 void BulletWorld::SetFreezeRotation(Id id, std::array<bool, 3> freeze) {
     Body& b = B(id);
+    // Whether the shape may go without a compound depends on it.
+    if (b.state.freezeRotation != freeze && !b.children.empty()) MarkDirty(b);
     b.state.freezeRotation = freeze;
     b.rb->setAngularFactor(btVector3(freeze[0] ? 0.0f : 1.0f, freeze[1] ? 0.0f : 1.0f, freeze[2] ? 0.0f : 1.0f));
 }
@@ -843,7 +911,7 @@ bool BulletWorld::MovePart(Id id, std::optional<glm::vec3> position, std::option
 std::optional<Pose> BulletWorld::PendingMove(Id id) const {
     const Body& b = B(id);
     if (!b.HasPendingMove()) return std::nullopt;
-    Pose pose = ToPose(b.rb->getWorldTransform());
+    Pose pose = ToPose(b.ObjectTransform());
     if (b.pendingPosition) pose.position = *b.pendingPosition;
     if (b.pendingRotation) pose.rotation = *b.pendingRotation;
     return pose;
@@ -1227,7 +1295,7 @@ std::optional<std::pair<glm::vec3, glm::vec3>> BulletWorld::ColliderBounds(Id id
     if (c.Solid()) {
         const Body& b = B(c.state.body);
         if (!b.inWorld) return std::nullopt;
-        t = b.rb->getWorldTransform() * ToBt(c.pose) * c.Offset();
+        t = b.ObjectTransform() * ToBt(c.pose) * c.Offset();
     } else {
         t = ToBt(c.pose) * c.Offset();
     }
@@ -1365,7 +1433,7 @@ bool BulletWorld::SyncMesh(Id id) {
         if (body && body->added) world_->updateSingleAabb(body->rb.get());
     }
     // Bodies asleep over the changed region would not notice it.
-    btTransform t = body ? body->rb->getWorldTransform() * ToBt(c.pose) : ToBt(c.pose) * c.Offset();
+    btTransform t = body ? body->ObjectTransform() * ToBt(c.pose) : ToBt(c.pose) * c.Offset();
     glm::vec3 s = c.state.shape.scale;
     btVector3 slo = lo * ToBt(s), shi = hi * ToBt(s);
     btVector3 mn = slo, mx = slo;

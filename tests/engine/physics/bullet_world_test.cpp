@@ -249,6 +249,61 @@ TEST_F(PhysicsBulletWorld, KinematicSwitchAtRunTime) {
     EXPECT_NEAR(w.BodyPose(ball.body).position.y, 0.5f, 0.05f);
 }
 
+// A body that cannot turn, with one offset child (a soldier's capsule above
+// its feet), goes without a compound: every pose read and written is still
+// its object's, a turn of the object turns the child about the object's
+// origin, and letting it turn brings the compound back.
+TEST_F(PhysicsBulletWorld, TurnlessBodyWithOneOffsetChildKeepsItsObjectPose) {
+    Ground();
+    BulletWorld::BodyState s;
+    s.freezeRotation = {true, true, true};
+    Id b = w.CreateBody(s, {{0, 2, 0}});
+    w.SetBodyInWorld(b, true);
+    ShapeDef capsule;
+    capsule.type = ShapeType::Capsule;
+    capsule.radius = 0.3f;
+    capsule.height = 1.8f;
+    capsule.center = {0, 0.9f, 0};
+    Id c = w.CreateCollider({capsule, false, 0, b});
+    w.SetColliderInWorld(c, true);
+    Simulate(2.0f);
+    // Standing on the ground: the object's origin at its feet.
+    EXPECT_NEAR(w.BodyPose(b).position.y, 0.0f, 0.02f);
+    auto box = w.ColliderBounds(c);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->second.y, 1.8f, 0.03f);
+    EXPECT_EQ(w.Raycast({0, 5, 0}, {0, -1, 0}, 10, kAllLayers, TriggerPolicy::Ignore).front().collider, c);
+
+    // Teleported and turned a quarter about x: the capsule now lies along z
+    // from the object's origin.
+    const glm::quat quarter = glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0));
+    w.SetBodyPose(b, {{5, 3, 0}, quarter});
+    EXPECT_NEAR(w.BodyPose(b).position.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(w.BodyPose(b).position.y, 3.0f, 1e-5f);
+    box = w.ColliderBounds(c);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->first.z, 0.0f, 0.05f);
+    EXPECT_NEAR(box->second.z, 1.8f, 0.05f);
+    EXPECT_NEAR(box->second.y, 3.3f, 0.05f);
+
+    // A queued move of the position keeps the turn; the pending pose is the object's.
+    w.MovePart(b, glm::vec3(6, 3, 0), std::nullopt);
+    ASSERT_TRUE(w.PendingMove(b));
+    EXPECT_NEAR(w.PendingMove(b)->position.x, 6.0f, 1e-5f);
+    w.Flush();
+    EXPECT_NEAR(w.BodyPose(b).position.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(glm::dot(w.BodyPose(b).rotation, quarter), 1.0f, 1e-5f);
+
+    // Free to turn again: the same object pose, the child still offset.
+    w.SetFreezeRotation(b, {false, false, false});
+    w.Flush();
+    EXPECT_NEAR(w.BodyPose(b).position.x, 6.0f, 1e-5f);
+    EXPECT_NEAR(w.BodyPose(b).position.y, 3.0f, 1e-5f);
+    box = w.ColliderBounds(c);
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->second.z, 1.8f, 0.05f);
+}
+
 // --- queries ---------------------------------------------------------------
 
 class PhysicsQuery : public PhysicsBulletWorld {

@@ -723,6 +723,68 @@ uint64_t Fnv(uint64_t h, const void* data, size_t n) {
     return h;
 }
 
+// A soldier's body: rotations frozen, one capsule above its feet. It stands
+// with its object's origin on the ground, walks by queued moves and turns by
+// transform writes, its trigger following; the write-back never puts the
+// capsule's centre where the object's origin belongs.
+TEST_F(PhysicsComponents, FrozenBodyWithOneRaisedCapsuleStandsWalksAndTurnsOnItsFeet) {
+    Ground();
+    SceneObject* soldier = Create("soldier");
+    soldier->GetTransform().SetPosition({0, 0.02f, 0});
+    auto* body = soldier->AddComponent<Rigidbody>();
+    body->SetFreezeRotation(true, true, true);
+    auto* capsule = soldier->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    capsule->SetCenter({0, 0.9f, 0});
+    SceneObject* finder = Create("finder");
+    finder->GetTransform().SetParent(&soldier->GetTransform(), false);
+    auto* sphere = finder->AddComponent<SphereCollider>();
+    sphere->SetIsTrigger(true);
+    sphere->SetRadius(0.4f);
+    sphere->SetCenter({0, 0.9f, 0});
+    Simulate(1.0f);
+    EXPECT_NEAR(soldier->GetTransform().Position().y, 0.0f, 0.02f);
+    for (int i = 0; i < 60; ++i) {
+        body->MovePosition(soldier->GetTransform().Position() + glm::vec3(0, 0, 0.05f));
+        soldier->GetTransform().SetRotation(glm::angleAxis(0.02f * static_cast<float>(i), glm::vec3(0, 1, 0)));
+        StepPhysics();
+    }
+    EXPECT_NEAR(soldier->GetTransform().Position().y, 0.0f, 0.02f);
+    EXPECT_NEAR(soldier->GetTransform().Position().z, 3.0f, 0.05f);
+    auto capsuleBox = capsule->WorldBounds();
+    auto finderBox = sphere->WorldBounds();
+    EXPECT_NEAR(capsuleBox.max.y, 1.8f, 0.05f);
+    EXPECT_NEAR(capsuleBox.min.y, 0.0f, 0.05f);
+    EXPECT_NEAR(finderBox.Center().y, 0.9f, 0.05f);
+    EXPECT_NEAR(finderBox.Center().z, capsuleBox.Center().z, 1e-3f);
+}
+
+// Colliders out of the world are not posed while they are out: one switched
+// back on, after its object moved, is found where the object is now.
+TEST_F(PhysicsComponents, ColliderSwitchedOffMovedAndBackOnIsWhereItsObjectIs) {
+    SceneObject* probe = Box("probe", {0, 0, 0}, {1, 1, 1}, true);
+    SceneObject* solid = Box("solid", {0, 0, 0}, {1, 1, 1});
+    StepPhysics();
+    for (SceneObject* o : {probe, solid}) {
+        auto* c = o->GetComponent<BoxCollider>();
+        c->SetEnabled(false);
+        o->GetTransform().SetPosition({5, 0, 0});
+        StepPhysics();
+        o->GetTransform().SetPosition({10, 0, 0});
+        StepPhysics();
+        c->SetEnabled(true);
+        EXPECT_NEAR(c->WorldBounds().Center().x, 10.0f, 1e-4f) << o->Name();
+        auto found = [&](glm::vec3 at) {
+            auto all = physics().OverlapSphere(at, 0.1f, ~0u, TriggerPolicy::Collide);
+            return std::find(all.begin(), all.end(), c) != all.end();
+        };
+        EXPECT_TRUE(found({10, 0, 0})) << o->Name();
+        EXPECT_FALSE(found({0, 0, 0})) << o->Name();
+        c->SetEnabled(false);
+    }
+}
+
 TEST_F(PhysicsComponents, SixtyBodiesFiveHundredStepsGiveThePinnedPoses) {
     Box("ground", {0, -0.5f, 0}, {30, 1, 30});
     std::vector<SceneObject*> items;
