@@ -188,7 +188,8 @@ void PhysicsWorld::Listen(Collider& c) {
         quietTriggers_.pop_back();
     }
     // The set it takes silently is the one the last step left (what moved
-    // since is found at the next step, as for any trigger).
+    // since is found at the next step, as for any trigger); one that joined
+    // the world since the last step had none, and enters what it touches.
     if (c.ColliderId()) bullet_->SetTriggerListened(c.ColliderId(), true);
 }
 

@@ -105,6 +105,9 @@ struct BulletWorld::Collider {
     btBroadphaseProxy* sensorProxy = nullptr;
     bool inMain = false;
     std::vector<Id> lastFound;  // last step's list as found, to see at once that nothing changed
+    // The trigger updates run before it joined the world: one listened to
+    // before the next update had no set at the last, so it takes none.
+    uint64_t joinedAt = 0;
     void Cache() {
         const btCollisionShape* shape = object->getCollisionShape();
         centre = object->getWorldTransform().getOrigin();
@@ -1085,6 +1088,7 @@ void BulletWorld::SetColliderInWorld(Id id, bool inWorld) {
     Collider& c = C(id);
     if (c.inWorld == inWorld) return;
     c.inWorld = inWorld;
+    if (inWorld) c.joinedAt = triggerUpdates_;
     if (!inWorld) {
         ForgetTouching(id);
         if (c.Solid()) DetachShape(B(c.state.body));
@@ -1184,7 +1188,9 @@ void BulletWorld::SetTriggerListened(Id id, bool listened) {
         // The pairs the filter left out until now, then the set as it stands.
         FindPairsOf(c);
         UpdateSensorMain(c);
-        TakeBaseline(c);
+        // Joined since the last update: it had no set then, so what it
+        // touches is entered at the next, as for one listened from the start.
+        if (c.joinedAt != triggerUpdates_) TakeBaseline(c);
     } else {
         // Pairs it alone kept stay until the broadphase drops them; they are
         // no longer tested for it.
@@ -1598,6 +1604,7 @@ void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
 
 std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
     std::vector<TriggerEvent> events;
+    ++triggerUpdates_;
     if (listenedTriggers_.empty()) return events;
     // Broadphase bounds of what moved still show the poses before integration;
     // pairs among the triggers that drifted apart are dropped now and then.

@@ -170,7 +170,9 @@ public:
     const std::vector<Id>& Touching(Id trigger) const;
     bool IsTouching(Id trigger, Id other) const;
     // From listened on, the trigger's touching set is kept: the set it has at
-    // that moment is taken silently, and later changes are reported.
+    // that moment is taken silently, and later changes are reported. One that
+    // joined the world since the last UpdateTriggers takes no set: what it
+    // touches is entered at the next.
     void SetTriggerListened(Id trigger, bool listened);
     bool TriggerListened(Id trigger) const;
 
@@ -290,6 +292,7 @@ private:
     uint32_t sensorLayers_ = 0;      // layers that triggers have used
     uint32_t mainSensorLayers_ = 0;  // ... among the solids
     uint64_t triggerPairTests_ = 0;
+    uint64_t triggerUpdates_ = 0;   // UpdateTriggers calls so far
     Id nextId_ = 1;
     int steps_ = 0;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -352,6 +352,31 @@ TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSet
     EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " leave ball"});
 }
 
+TEST_F(PhysicsComponents, ATriggerHeardBeforeItsFirstStepEntersWhatItTouches) {
+    physics().SetGravity({0, 0, 0});
+    Ball("ball", {0, 0, 0});
+    StepPhysics();
+    // Made over a body that was there before it and one made after it, and
+    // heard at once (as a launched shot is): it had no set at the last step.
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    Ball("late", {1, 0, 0});
+    std::vector<std::string> heard;
+    auto* trigger = zone->GetComponent<BoxCollider>();
+    trigger->TriggerEntered().Connect([&](Collider& other) { heard.push_back("enter " + other.Object().Name()); });
+    StepPhysics();
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter ball", "enter late"}));
+    // A quiet one back in the world and heard in the same frame: the same.
+    heard.clear();
+    auto* quiet = Box("quiet", {0, 0, 0}, {4, 4, 4}, true)->GetComponent<BoxCollider>();
+    StepPhysics();
+    quiet->SetEnabled(false);
+    StepPhysics();
+    quiet->SetEnabled(true);
+    quiet->TriggerEntered().Connect([&](Collider& other) { heard.push_back("back " + other.Object().Name()); });
+    StepPhysics();
+    EXPECT_EQ(heard, (std::vector<std::string>{"back ball", "back late"}));
+}
+
 TEST_F(PhysicsComponents, AColliderMadeATriggerAndHeardAtOnceTakesTheSetAtItsPlace) {
     physics().SetGravity({0, 0, 0});
     Ball("decoy", {0, 0, 0});  // where a pose relative to the body would put it
