@@ -688,7 +688,9 @@ void BulletWorld::SetBodyInWorld(Id id, bool inWorld) {
     if (b.inWorld == inWorld) return;
     b.inWorld = inWorld;
     if (inWorld) {
-        AddBodyObject(b);
+        // One waiting for its shape joins when it is built: added once,
+        // where its colliders will be, not first as a placeholder.
+        if (!b.shapeDirty) AddBodyObject(b);
         if (!b.state.kinematic) b.rb->activate(true);
     } else {
         RemoveBodyObject(b);
