@@ -74,6 +74,7 @@ struct Work {
     int steps = 0, bodies = 0, awake = 0, pairs = 0, manifolds = 0, contacts = 0;
     double meanY = 0;
     long events = 0, entered = 0, left = 0, touching = 0;  // triggers
+    std::vector<btVector3> positions;                     // of the bodies, in Bullet's order
 };
 Work AuditWorld(btDiscreteDynamicsWorld& world, int steps) {
     Work w;
@@ -83,6 +84,7 @@ Work AuditWorld(btDiscreteDynamicsWorld& world, int steps) {
     for (int i = 0; i < bodies.size(); ++i) {
         w.awake += bodies[i]->isActive() ? 1 : 0;
         w.meanY += bodies[i]->getWorldTransform().getOrigin().y();
+        w.positions.push_back(bodies[i]->getWorldTransform().getOrigin());
     }
     if (w.bodies) w.meanY /= w.bodies;
     w.pairs = world.getPairCache()->getNumOverlappingPairs();
@@ -96,6 +98,13 @@ std::string Describe(const Work& m, const Work& p) {
                                   "contacts {}/{}, mean y {:.3f}/{:.3f}",
                                   m.steps, p.steps, m.bodies, p.bodies, m.awake, p.awake, m.pairs, p.pairs,
                                   m.manifolds, p.manifolds, m.contacts, p.contacts, m.meanY, p.meanY);
+    if (!m.positions.empty() && m.positions.size() == p.positions.size()) {
+        // Largest distance between the same body on the two sides: 0 when
+        // both ran the same simulation to the bit.
+        btScalar apart = 0;
+        for (size_t i = 0; i < m.positions.size(); ++i) apart = std::max(apart, m.positions[i].distance(p.positions[i]));
+        out += fmt::format(", bodies apart by up to {:g}", apart);
+    }
     if (m.events || p.events)
         out += fmt::format(", events {}/{} (entries {}/{}, exits {}/{}), touching at the end {}/{}", m.events,
                            p.events, m.entered, p.entered, m.left, p.left, m.touching, p.touching);

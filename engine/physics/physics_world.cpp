@@ -48,6 +48,8 @@ void PhysicsWorld::FreshWorld() {
     for (Rigidbody* b : bodies) b->Attach(nullptr, 0);
     colliders_.clear();
     bodies_.clear();
+    for (Rigidbody* b : movedKinematic_) b->movedKinematic = false;
+    movedKinematic_.clear();
     byBulletId_.clear();
     for (auto& [t, w] : watches_)
         if (t->GetListener() == w.get()) t->SetListener(nullptr);
@@ -222,6 +224,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     bullet_->SetVelocity(id, b.storedVelocity);
     bullet_->SetAngularVelocity(id, b.storedAngularVelocity);
     Enlist(bodies_, &b);
+    bullet_->SetBodyUser(id, &b);
     WatchOf(t).bodies.push_back(&b);
     bullet_->SetBodyInWorld(id, b.Object().ActiveInHierarchy());
     RehomeColliders(&b, false);
@@ -229,8 +232,14 @@ void PhysicsWorld::Add(Rigidbody& b) {
 
 void PhysicsWorld::Remove(Rigidbody& b) {
     if (b.BodyId() == 0) return;
+    if (b.movedKinematic) {
+        std::erase(movedKinematic_, &b);
+        b.movedKinematic = false;
+    }
     if (GoesWithWorld(b)) {
-        // Every collider below goes with the object too, each on its own.
+        // Every collider below goes with the object too, each on its own;
+        // the Bullet body stays until the fresh world, passed over meanwhile.
+        bullet_->SetBodyUser(b.BodyId(), nullptr);
         Unlist(bodies_, &b);
         Unwatch(b.Object().GetTransform(), &b, nullptr);
         b.Attach(nullptr, 0);
@@ -466,21 +475,35 @@ void PhysicsWorld::Flush() {
     bullet_->Flush();
 }
 
+void PhysicsWorld::KinematicMoved(Rigidbody& b) {
+    if (b.movedKinematic) return;
+    b.movedKinematic = true;
+    movedKinematic_.push_back(&b);
+}
+
+void PhysicsWorld::WriteBack(Rigidbody& b, glm::vec3 position, glm::quat rotation) {
+    Transform& t = b.Object().GetTransform();
+    writingBack_ = &t;
+    t.SetPositionAndRotation(position, rotation);
+    writingBack_ = nullptr;
+    b.seenVersion = t.Version();
+    b.writtenVersion = b.seenVersion;
+}
+
+// The awake dynamic bodies, as Bullet lists them, and the kinematic ones
+// moved since the last step: sleeping and resting bodies cost nothing here.
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody* b : bodies_) {
-        detail::Id body = b->BodyId();
-        bool moved = b->movedKinematic;
+    for (Rigidbody* b : movedKinematic_) {
         b->movedKinematic = false;
-        if (!bullet_->BodyInWorld(body)) continue;
-        if (b->IsKinematic() ? !moved : bullet_->IsSleeping(body)) continue;
-        detail::Pose pose = bullet_->BodyPose(body);
-        Transform& t = b->Object().GetTransform();
-        writingBack_ = &t;
-        t.SetPositionAndRotation(pose.position, pose.rotation);
-        writingBack_ = nullptr;
-        b->seenVersion = t.Version();
-        b->writtenVersion = b->seenVersion;
+        // One made dynamic since is among the awake bodies.
+        if (!b->IsKinematic() || !bullet_->BodyInWorld(b->BodyId())) continue;
+        const detail::Pose pose = bullet_->BodyPose(b->BodyId());
+        WriteBack(*b, pose.position, pose.rotation);
     }
+    movedKinematic_.clear();
+    const std::vector<detail::BulletWorld::AwakePose>& awake = bullet_->AwakeBodies();
+    for (const detail::BulletWorld::AwakePose& a : awake)
+        WriteBack(*static_cast<Rigidbody*>(a.user), a.pose.position, a.pose.rotation);
 }
 
 void PhysicsWorld::DispatchTriggers() {

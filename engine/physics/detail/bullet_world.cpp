@@ -132,6 +132,7 @@ struct BulletWorld::Collider {
 
 struct BulletWorld::Body {
     Id id = 0;
+    void* user = nullptr;
     BodyState state;
     bool inWorld = false;
     bool added = false;
@@ -868,6 +869,20 @@ void BulletWorld::WakeUp(Id id) {
 }
 
 bool BulletWorld::IsSleeping(Id id) const { return B(id).rb->getActivationState() == ISLAND_SLEEPING; }
+
+void BulletWorld::SetBodyUser(Id id, void* user) { B(id).user = user; }
+
+const std::vector<BulletWorld::AwakePose>& BulletWorld::AwakeBodies() {
+    awake_.clear();
+    const btAlignedObjectArray<btRigidBody*>& moving = world_->getNonStaticRigidBodies();
+    for (int i = 0; i < moving.size(); ++i) {
+        const btRigidBody* rb = moving[i];
+        if (rb->getActivationState() == ISLAND_SLEEPING || rb->isKinematicObject()) continue;
+        void* user = static_cast<const Body*>(rb->getUserPointer())->user;
+        if (user) awake_.push_back({user, ToPose(rb->getWorldTransform())});
+    }
+    return awake_;
+}
 
 // --- colliders -------------------------------------------------------------
 

@@ -137,6 +137,17 @@ public:
     void Sleep(Id body);
     void WakeUp(Id body);
     bool IsSleeping(Id body) const;
+    // Whatever the caller keeps for the body (its component), handed back by
+    // AwakeBodies; null: the body is passed over there.
+    void SetBodyUser(Id body, void* user);
+    struct AwakePose {
+        void* user;
+        Pose pose;
+    };
+    // The dynamic bodies in the world that are awake after the last step,
+    // with their poses, read from Bullet's own list of moving bodies (which
+    // the step has just walked): sleeping ones cost next to nothing.
+    const std::vector<AwakePose>& AwakeBodies();
 
     // --- colliders -----------------------------------------------------
     struct ColliderState {
@@ -288,6 +299,7 @@ private:
     std::set<Id> listenedTriggers_;  // listened triggers in the broadphase
     std::set<Id> meshColliders_;
     std::vector<Id> queuedBodies_;   // waiting for a rebuild or a move
+    std::vector<AwakePose> awake_;   // AwakeBodies' list, its storage kept
     uint32_t solidLayers_ = 0;       // layers that solids have used
     uint32_t sensorLayers_ = 0;      // layers that triggers have used
     uint32_t mainSensorLayers_ = 0;  // ... among the solids
