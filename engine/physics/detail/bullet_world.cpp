@@ -164,10 +164,10 @@ struct FilterCallback : btOverlapFilterCallback {
     const BulletWorld& world;
     bool sensors;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!sensors) return world.MeetAmongSolids(p0, p1);
         auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
-        const bool both = !a->hasContactResponse() && !b->hasContactResponse();
-        return both == sensors && world.Meet(a, b);
+        return !a->hasContactResponse() && !b->hasContactResponse() && world.Meet(a, b);
     }
 };
 
@@ -399,13 +399,15 @@ private:
 namespace {
 
 // Sensors take no part in the step's narrowphase: their pairs are tested
-// after the write-back, on the poses of the step's end.
+// after the write-back, on the poses of the step's end. The rest is Bullet's
+// own rule (one of the two awake, neither excluding the other), here rather
+// than a second call for every pair of every step.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
-        return btCollisionDispatcher::needsCollision(a, b);
+        return a->hasContactResponse() && b->hasContactResponse() && (a->isActive() || b->isActive()) &&
+               a->checkCollideWith(b) && b->checkCollideWith(a);
     }
 };
 
@@ -622,6 +624,7 @@ void BulletWorld::AddBodyObject(Body& b) {
     b.rb->setUserIndex2(b.children.empty() ? -1 : b.state.layer);
     int group = 1 << b.state.layer;
     world_->addRigidBody(b.rb.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(b.state.layer)]));
+    NoteProxy(b.rb->getBroadphaseHandle(), b.children.empty() ? kEmptyBodyProxy : kBodyProxy);
     if (!b.state.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
     b.added = true;
 }
@@ -1003,6 +1006,7 @@ void BulletWorld::AddColliderObject(Collider& c) {
     c.added = true;
     if (!c.state.trigger) {
         world_->addCollisionObject(c.object.get(), group, mask);
+        NoteProxy(c.object->getBroadphaseHandle(), kStaticProxy);
         NoteSolidLayers(1u << c.state.layer);
         return;
     }
@@ -1442,6 +1446,32 @@ bool BulletWorld::SensorMeetsBody(const Collider& t, const Body& b) const {
 
 bool BulletWorld::SensorMeetsCollider(const Collider& t, const Collider& other) const {
     return t.state.listened && PairAllowed(t, other);
+}
+
+void BulletWorld::NoteProxy(const btBroadphaseProxy* proxy, uint8_t kind) {
+    if (!proxy) return;
+    const auto at = static_cast<size_t>(proxy->m_uniqueId);
+    if (at >= proxyKinds_.size()) proxyKinds_.resize(std::max(at + 1, proxyKinds_.size() * 2), kUnknownProxy);
+    proxyKinds_[at] = kind;
+}
+
+// Two solids are told apart by what was noted of their proxies, next to
+// what the broadphase is reading anyway: the layer test is their group
+// and mask (the layer and its row of the matrix). A trigger, or a proxy
+// whose first pairs are found as it is made, goes to the full rule.
+bool BulletWorld::MeetAmongSolids(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const {
+    const auto ia = static_cast<size_t>(a->m_uniqueId), ib = static_cast<size_t>(b->m_uniqueId);
+    const uint8_t ka = ia < proxyKinds_.size() ? proxyKinds_[ia] : kUnknownProxy;
+    const uint8_t kb = ib < proxyKinds_.size() ? proxyKinds_[ib] : kUnknownProxy;
+    if (ka != kUnknownProxy && kb != kUnknownProxy) {
+        if (ka == kEmptyBodyProxy || kb == kEmptyBodyProxy || (ka == kStaticProxy && kb == kStaticProxy)) return false;
+        return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0;
+    }
+    auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    // Two triggers meet among the triggers alone.
+    if (!oa->hasContactResponse() && !ob->hasContactResponse()) return false;
+    return Meet(oa, ob);
 }
 
 bool BulletWorld::Meet(const btCollisionObject* a, const btCollisionObject* b) const {

@@ -209,6 +209,8 @@ public:
     // statics), a trigger's pairs only where it is listened to and the
     // trigger pair rule can hold.
     bool Meet(const btCollisionObject* a, const btCollisionObject* b) const;
+    // The same among the solids' broadphase, from the proxies where it can.
+    bool MeetAmongSolids(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const;
 
 private:
     Body& B(Id id);
@@ -254,6 +256,10 @@ private:
     void TakeBaseline(Collider& trigger);
     void FindPairsOf(Collider& trigger);
     void SetTouching(Collider& trigger, std::vector<Id> now);
+    // What a proxy among the solids is, by its uid (uids are never reused).
+    static constexpr uint8_t kUnknownProxy = 0, kBodyProxy = 1, kEmptyBodyProxy = 2, kStaticProxy = 3;
+    std::vector<uint8_t> proxyKinds_;
+    void NoteProxy(const btBroadphaseProxy* proxy, uint8_t kind);
     void AddBodyObject(Body& b);
     void RemoveBodyObject(Body& b);
     void AddColliderObject(Collider& c);
