@@ -28,6 +28,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_uniq
 PhysicsWorld::~PhysicsWorld() {
     subscriptions_.Dispose();
     // Components may outlive the module during world teardown.
+    for (Rigidbody* b : movedKinematic_) b->movedKinematic = false;
     for (Collider* c : colliders_) c->Attach(nullptr, 0);
     for (Rigidbody* b : bodies_) b->Attach(nullptr, 0);
     for (auto& [t, w] : watches_)

@@ -201,6 +201,36 @@ TEST_F(PhysicsComponents, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
 }
 
+TEST_F(PhysicsComponents, WriteBackTakesAwakeBodiesAndKinematicOnesMovedSinceTheLastStep) {
+    Ground();
+    SceneObject* resting = Ball("resting", {0, 0.5f, 0});
+    SceneObject* falling = Ball("falling", {3, 5, 0});
+    SceneObject* parked = Ball("parked", {6, 3, 0});
+    SceneObject* moved = Ball("moved", {-3, 3, 0});
+    SceneObject* gone = Ball("gone", {-6, 3, 0});
+    SceneObject* freed = Ball("freed", {9, 3, 0});
+    for (SceneObject* o : {parked, moved, gone, freed}) o->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    StepPhysics();
+    resting->GetComponent<Rigidbody>()->Sleep();
+    const uint64_t restingVersion = resting->GetTransform().Version();
+    const uint64_t parkedVersion = parked->GetTransform().Version();
+    moved->GetComponent<Rigidbody>()->MovePosition({-3, 4, 0});
+    gone->GetComponent<Rigidbody>()->MovePosition({-6, 4, 0});
+    world().Destroy(gone);
+    // Moved while kinematic, then let go in the same frame: it falls from there.
+    freed->GetComponent<Rigidbody>()->MovePosition({9, 4, 0});
+    freed->GetComponent<Rigidbody>()->SetIsKinematic(false);
+    StepPhysics();
+    EXPECT_EQ(resting->GetTransform().Version(), restingVersion);  // asleep: not written
+    EXPECT_EQ(parked->GetTransform().Version(), parkedVersion);    // kinematic, not moved
+    EXPECT_EQ(moved->GetTransform().Position(), glm::vec3(-3, 4, 0));
+    EXPECT_LT(falling->GetTransform().Position().y, 5.0f);
+    EXPECT_LT(freed->GetTransform().Position().y, 4.0f);
+    EXPECT_GT(freed->GetTransform().Position().y, 3.5f);
+    StepPhysics();
+    EXPECT_EQ(moved->GetTransform().Position(), glm::vec3(-3, 4, 0));
+}
+
 TEST_F(PhysicsComponents, AMoveAndATransformWriteComposeByOrderPartByPart) {
     // Each write is a queued move or a transform write of one part; for each
     // part the later one holds, and neither undoes the other's part.
