@@ -502,9 +502,26 @@ void PhysicsWorld::WriteBack() {
         WriteBack(*b, pose.position, pose.rotation);
     }
     movedKinematic_.clear();
+    // Each write reaches the component, its transform and the transform's
+    // listener, scattered in memory: they are fetched a few bodies ahead.
     const std::vector<detail::BulletWorld::AwakePose>& awake = bullet_->AwakeBodies();
-    for (const detail::BulletWorld::AwakePose& a : awake)
-        WriteBack(*static_cast<Rigidbody*>(a.user), a.pose.position, a.pose.rotation);
+    const size_t n = awake.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            auto* later = static_cast<Rigidbody*>(awake[i + kAhead].user);
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->seenVersion, 1);
+        }
+        if (i + kAhead / 2 < n) {
+            const Transform& t = static_cast<Rigidbody*>(awake[i + kAhead / 2].user)->Object().GetTransform();
+            __builtin_prefetch(&t, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64, 1);
+        }
+        if (i + kAhead / 4 < n)
+            __builtin_prefetch(static_cast<Rigidbody*>(awake[i + kAhead / 4].user)->Object().GetTransform().GetListener());
+        WriteBack(*static_cast<Rigidbody*>(awake[i].user), awake[i].pose.position, awake[i].pose.rotation);
+    }
 }
 
 void PhysicsWorld::DispatchTriggers() {

@@ -173,12 +173,24 @@ struct FilterCallback : btOverlapFilterCallback {
 
 // The hashed pair cache, knowing each proxy's partners: taking a proxy out
 // (a collider or body leaving) costs its own pairs, not a walk of them all.
-// Each partner is kept with the record behind it, so a walk of a trigger's
-// partners goes straight to them.
+// Among the triggers each partner is kept with the record behind it, so a
+// walk of a trigger's partners goes straight to them; among the solids,
+// where pairs come and go with every body's move and only a trigger's few
+// are walked, the record is looked up by the walk (Described).
 class BulletWorld::PairCache : public btHashedOverlappingPairCache {
 public:
     using Partner = BulletWorld::Partner;
-    explicit PairCache(BulletWorld& w) : tracker_(*this) { (void)w; m_ghostPairCallback = &tracker_; }
+    PairCache(BulletWorld& w, bool records) : tracker_(*this), records_(records) {
+        (void)w;
+        m_ghostPairCallback = &tracker_;
+    }
+    static Partner Described(const Partner& p) {
+        if (p.record) return p;
+        auto* object = static_cast<btCollisionObject*>(p.proxy->m_clientObject);
+        const int kind = object->getUserIndex();
+        const Id id = kind == kColliderObject ? static_cast<Collider*>(object->getUserPointer())->id : 0;
+        return {p.proxy, object->getUserPointer(), kind, id};
+    }
 
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
         if (static_cast<size_t>(proxy->m_uniqueId) >= partners_.size()) return;
@@ -229,9 +241,13 @@ private:
     void Link(btBroadphaseProxy* from, btBroadphaseProxy* to) {
         const auto at = static_cast<size_t>(from->m_uniqueId);
         if (at >= partners_.size()) partners_.resize(std::max(at + 1, partners_.size() * 2));
-        auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
         auto& list = partners_[at];
         if (list.capacity() == 0) list.reserve(8);
+        if (!records_) {
+            list.push_back({to, nullptr, 0, 0});
+            return;
+        }
+        auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
         const int kind = object->getUserIndex();
         const Id id = kind == kColliderObject ? static_cast<Collider*>(object->getUserPointer())->id : 0;
         list.push_back({to, object->getUserPointer(), kind, id});
@@ -246,6 +262,7 @@ private:
         list.pop_back();
     }
     Tracker tracker_;
+    bool records_;
     std::vector<std::vector<Partner>> partners_;  // by proxy uid
 };
 
@@ -412,27 +429,43 @@ public:
 };
 
 // Removing a body finds it by its index instead of a search of every body.
+// Next to Bullet's list of moving bodies, in the same order, each one's
+// user (its component), so that the write-back reads it without the body's
+// record.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<void*> users;
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
         const int last = m_nonStaticRigidBodies.size() - 1;
-        body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+        const bool listed = last >= 0 && m_nonStaticRigidBodies[last] == body &&
+                            static_cast<size_t>(last) == users.size();
+        body->setUserIndex3(listed ? last : -1);
+        if (listed) users.push_back(static_cast<BulletWorld::Body*>(body->getUserPointer())->user);
     }
     void removeRigidBody(btRigidBody* body) override {
-        const int at = body->getUserIndex3();
-        if (at >= 0 && at < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[at] == body) {
+        int at = body->getUserIndex3();
+        if (at < 0 || at >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[at] != body)
+            at = m_nonStaticRigidBodies.findLinearSearch(body);
+        if (at < m_nonStaticRigidBodies.size()) {
             // The same swap with the last that the array's own remove does.
             const int last = m_nonStaticRigidBodies.size() - 1;
             m_nonStaticRigidBodies.swap(at, last);
             m_nonStaticRigidBodies.pop_back();
+            if (static_cast<size_t>(last) < users.size()) {
+                users[static_cast<size_t>(at)] = users[static_cast<size_t>(last)];
+                users.pop_back();
+            }
             if (at < m_nonStaticRigidBodies.size()) m_nonStaticRigidBodies[at]->setUserIndex3(at);
-        } else {
-            m_nonStaticRigidBodies.remove(body);
         }
         body->setUserIndex3(-1);
         btCollisionWorld::removeCollisionObject(body);
+    }
+    void SetUser(btRigidBody* body, void* user) {
+        const int at = body->getUserIndex3();
+        if (at >= 0 && static_cast<size_t>(at) < users.size() && m_nonStaticRigidBodies[at] == body)
+            users[static_cast<size_t>(at)] = user;
     }
 };
 
@@ -443,9 +476,9 @@ BulletWorld::BulletWorld() {
     shapes_ = std::make_unique<ShapeCache>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
-    pairCache_ = std::make_unique<PairCache>(*this);
+    pairCache_ = std::make_unique<PairCache>(*this, false);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
-    sensorPairs_ = std::make_unique<PairCache>(*this);
+    sensorPairs_ = std::make_unique<PairCache>(*this, true);
     sensorPhase_ = std::make_unique<SensorPhase>(*sensorPairs_);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -873,15 +906,22 @@ void BulletWorld::WakeUp(Id id) {
 
 bool BulletWorld::IsSleeping(Id id) const { return B(id).rb->getActivationState() == ISLAND_SLEEPING; }
 
-void BulletWorld::SetBodyUser(Id id, void* user) { B(id).user = user; }
+void BulletWorld::SetBodyUser(Id id, void* user) {
+    Body& b = B(id);
+    b.user = user;
+    if (b.added) static_cast<DynamicsWorld&>(*world_).SetUser(b.rb.get(), user);
+}
 
 const std::vector<BulletWorld::AwakePose>& BulletWorld::AwakeBodies() {
     awake_.clear();
     const btAlignedObjectArray<btRigidBody*>& moving = world_->getNonStaticRigidBodies();
+    const std::vector<void*>& users = static_cast<DynamicsWorld&>(*world_).users;
+    // In step with the list unless a body joined past DynamicsWorld.
+    const bool paired = users.size() == static_cast<size_t>(moving.size());
     for (int i = 0; i < moving.size(); ++i) {
         const btRigidBody* rb = moving[i];
         if (rb->getActivationState() == ISLAND_SLEEPING || rb->isKinematicObject()) continue;
-        void* user = static_cast<const Body*>(rb->getUserPointer())->user;
+        void* user = paired ? users[static_cast<size_t>(i)] : static_cast<const Body*>(rb->getUserPointer())->user;
         if (user) awake_.push_back({user, ToPose(rb->getWorldTransform())});
     }
     return awake_;
@@ -1612,8 +1652,9 @@ void BulletWorld::TakeBaseline(Collider& t) {
     for (const Partner& other : sensorPairs_->Partners(t.sensorProxy))
         static_cast<Collider*>(other.record)->found.clear();
     if (t.inMain)
-        for (const Partner& other : pairCache_->Partners(t.object->getBroadphaseHandle()))
-            if (other.kind == kColliderObject) static_cast<Collider*>(other.record)->found.clear();
+        for (const Partner& p : pairCache_->Partners(t.object->getBroadphaseHandle()))
+            if (const Partner other = PairCache::Described(p); other.kind == kColliderObject)
+                static_cast<Collider*>(other.record)->found.clear();
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
     SetTouching(t, std::move(now));
@@ -1625,7 +1666,7 @@ void BulletWorld::TakeBaseline(Collider& t) {
 void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
     if (t.inMain) {
         btBroadphaseProxy* self = t.object->getBroadphaseHandle();
-        for (const Partner& other : pairCache_->Partners(self)) TestTriggerPair(t, *pairCache_, self, other);
+        for (const Partner& p : pairCache_->Partners(self)) TestTriggerPair(t, *pairCache_, self, PairCache::Described(p));
     }
     btBroadphaseProxy* self = t.sensorProxy;
     const bool sphere = t.sphereRadius >= 0;
