@@ -1,14 +1,20 @@
 // deps: engine_physics engine_core engine_render_math engine_log fmt::fmt
 // The physics module against a plain Bullet program doing the same work as
 // cheaply as it can, each case in one run: every repetition builds both
-// scenes and steps them, the two sides in turn (the order swaps every
-// repetition), and reports its own figures; the summary gives the medians.
+// scenes, then steps them in blocks of ten steps, the two sides taking turns
+// (who goes first swaps every block and every repetition), and reports its
+// own figures; the summary gives the medians. Times are the thread's CPU
+// time, so a loaded machine taking the core away does not count; what each
+// side did (steps, bodies, pairs, contacts, final state, trigger events) is
+// printed next to them, so a side doing less shows. BENCH_SIDE=module or
+// plain runs one side alone, for profiling.
 //
 //   Falling/N    N boxes and spheres dropped in ten layers on a static ground
 //   Sleeping/N   N boxes asleep on the game's kind of ground plate (a mesh)
 //   Triggers/N   N walking bodies, each with a finder sphere and a range
-//                sphere that sees only finders; the two halves walk through
-//                each other, so the range spheres' touching sets change
+//                sphere that sees only finders; the walkers meet only the
+//                ground and keep their pace, so the two halves walk through
+//                each other and the range spheres' touching sets change
 //   MovingRim    the per-frame refit of a 10,000-triangle plate whose rim moves
 
 #include "engine/core/app_context.h"
@@ -25,8 +31,9 @@
 
 #include <fmt/format.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <functional>
@@ -38,17 +45,70 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kDt = 0.02f;
 constexpr int kFinderLayer = 10, kRangeLayer = 11;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+// The calling thread's CPU time in ms.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// BENCH_SIDE=module or plain runs that side alone (for profiling one side).
+bool Runs(const char* side) {
+    const char* env = std::getenv("BENCH_SIDE");
+    return !env || std::string(env) == side;
+}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// What a side's Bullet world did and holds after its steps: the same
+// scene on both sides ends the same way, give or take the order of pairs.
+struct Work {
+    int steps = 0, bodies = 0, awake = 0, pairs = 0, manifolds = 0, contacts = 0;
+    double meanY = 0;
+    long events = 0, entered = 0, left = 0, touching = 0;  // triggers
+    std::vector<btVector3> positions;                     // of the bodies, in Bullet's order
+};
+Work AuditWorld(btDiscreteDynamicsWorld& world, int steps) {
+    Work w;
+    w.steps = steps;
+    const auto& bodies = world.getNonStaticRigidBodies();
+    w.bodies = bodies.size();
+    for (int i = 0; i < bodies.size(); ++i) {
+        w.awake += bodies[i]->isActive() ? 1 : 0;
+        w.meanY += bodies[i]->getWorldTransform().getOrigin().y();
+        w.positions.push_back(bodies[i]->getWorldTransform().getOrigin());
+    }
+    if (w.bodies) w.meanY /= w.bodies;
+    w.pairs = world.getPairCache()->getNumOverlappingPairs();
+    btDispatcher* dispatcher = world.getDispatcher();
+    w.manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < w.manifolds; ++i) w.contacts += dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
+    return w;
+}
+std::string Describe(const Work& m, const Work& p) {
+    std::string out = fmt::format("module/plain: steps {}/{}, bodies {}/{}, awake {}/{}, pairs {}/{}, manifolds {}/{}, "
+                                  "contacts {}/{}, mean y {:.3f}/{:.3f}",
+                                  m.steps, p.steps, m.bodies, p.bodies, m.awake, p.awake, m.pairs, p.pairs,
+                                  m.manifolds, p.manifolds, m.contacts, p.contacts, m.meanY, p.meanY);
+    if (!m.positions.empty() && m.positions.size() == p.positions.size()) {
+        // Largest distance between the same body on the two sides: 0 when
+        // both ran the same simulation to the bit.
+        btScalar apart = 0;
+        for (size_t i = 0; i < m.positions.size(); ++i) apart = std::max(apart, m.positions[i].distance(p.positions[i]));
+        out += fmt::format(", bodies apart by up to {:g}", apart);
+    }
+    if (m.events || p.events)
+        out += fmt::format(", events {}/{} (entries {}/{}, exits {}/{}), touching at the end {}/{}", m.events,
+                           p.events, m.entered, p.entered, m.left, p.left, m.touching, p.touching);
+    return out;
 }
 
 // Per case, every repetition's figures, for the summary.
@@ -58,28 +118,73 @@ struct Figures {
 };
 std::map<std::string, Figures> g_figures;
 
-// Runs both sides in turn (order swapped on odd repetitions) and records this
-// repetition's ms per step of each.
-void Compare(benchmark::State& state, const std::string& name, const std::function<double()>& module,
-             const std::function<double()>& plain) {
+// One side of a case: its scene built, stepped on demand, then asked what it did.
+struct Side {
+    virtual ~Side() = default;
+    virtual void Step() = 0;
+    virtual Work Audit() = 0;
+};
+
+// Steps are timed in blocks of this many, the two sides taking turns, so
+// that both meet the same machine (other processes, clock changes) within
+// a fraction of a second of each other.
+constexpr int kBlock = 10;
+
+// One repetition: both scenes built (the order swapped on odd repetitions),
+// `warm` untimed steps each, then `steps` timed ones in alternating blocks.
+// Records ms per step of each side and what each did.
+void Compare(benchmark::State& state, const std::string& name, const std::function<std::unique_ptr<Side>()>& module,
+             const std::function<std::unique_ptr<Side>()>& plain, int warm, int steps) {
     static std::map<std::string, int> repetition;
     for (auto _ : state) {
-        const bool moduleFirst = repetition[name]++ % 2 == 0;
-        double m = 0, p = 0;
-        if (moduleFirst) {
-            m = module();
-            p = plain();
-        } else {
-            p = plain();
-            m = module();
+        const int rep = repetition[name]++;
+        std::unique_ptr<Side> m, p;
+        auto build = [&](bool isModule) {
+            if (isModule && Runs("module")) m = module();
+            if (!isModule && Runs("plain")) p = plain();
+        };
+        build(rep % 2 == 0);
+        build(rep % 2 != 0);
+        for (int i = 0; i < warm; ++i) {
+            if (m) m->Step();
+            if (p) p->Step();
         }
-        state.counters["module_ms"] = m;
-        state.counters["plain_ms"] = p;
-        state.counters["ratio"] = p > 0 ? m / p : 0;
+        double mt = 0, pt = 0;
+        auto run = [](Side* side, int count, double& total) {
+            if (!side) return;
+            const double t0 = CpuMs();
+            for (int i = 0; i < count; ++i) side->Step();
+            total += CpuMs() - t0;
+        };
+        for (int done = 0, block = 0; done < steps; done += kBlock, ++block) {
+            const int count = std::min(kBlock, steps - done);
+            if ((block + rep) % 2 == 0) {
+                run(m.get(), count, mt);
+                run(p.get(), count, pt);
+            } else {
+                run(p.get(), count, pt);
+                run(m.get(), count, mt);
+            }
+        }
+        const double ms = mt / steps, ps = pt / steps;
+        state.counters["module_ms"] = ms;
+        state.counters["plain_ms"] = ps;
+        state.counters["ratio"] = ps > 0 ? ms / ps : 0;
         Figures& f = g_figures[name];
-        f.module.push_back(m);
-        f.plain.push_back(p);
-        f.ratio.push_back(p > 0 ? m / p : 0);
+        f.module.push_back(ms);
+        f.plain.push_back(ps);
+        f.ratio.push_back(ps > 0 ? ms / ps : 0);
+        const Work mw = m ? m->Audit() : Work{}, pw = p ? p->Audit() : Work{};
+        f.extra = Describe(mw, pw);
+        state.counters["module_contacts"] = mw.contacts;
+        state.counters["plain_contacts"] = pw.contacts;
+        if (mw.events || pw.events) {
+            state.counters["module_events"] = static_cast<double>(mw.events);
+            state.counters["plain_events"] = static_cast<double>(pw.events);
+        }
+        // Each side goes before the next repetition builds (one module world at a time).
+        m.reset();
+        p.reset();
     }
 }
 
@@ -95,26 +200,31 @@ struct SensorSkippingDispatcher : btCollisionDispatcher {
     }
 };
 
+// The cheapest set-up for the work: the stock dispatcher unless sensors
+// are in the world, and the ghost pair callback only for the ghosts.
 struct Plain {
-    btDefaultCollisionConfiguration config;
-    SensorSkippingDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    btGhostPairCallback ghostPairs;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    std::vector<btRigidBody*> bodies;
-
-    Plain() {
+    explicit Plain(bool sensors = false)
+        : dispatcher(sensors ? std::make_unique<SensorSkippingDispatcher>(&config)
+                             : std::make_unique<btCollisionDispatcher>(&config)),
+          world(dispatcher.get(), &broadphase, &solver, &config) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
-        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        if (sensors) broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
     }
     ~Plain() {
         for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
             world.removeCollisionObject(world.getCollisionObjectArray()[i]);
     }
+    btDefaultCollisionConfiguration config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btGhostPairCallback ghostPairs;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<btRigidBody*> bodies;
+
     template <class Shape, class... Args>
     btCollisionShape* Shape_(Args&&... args) {
         shapes.push_back(std::make_unique<Shape>(std::forward<Args>(args)...));
@@ -123,8 +233,8 @@ struct Plain {
     // Static rigid bodies start asleep, so sleeping bodies on them are left alone.
     void StaticGround(btCollisionShape* shape, btVector3 at, int group = 1) {
         btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
         auto body = std::make_unique<btRigidBody>(info);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         world.addRigidBody(body.get(), group, -1);
         objects.push_back(std::move(body));
     }
@@ -132,20 +242,42 @@ struct Plain {
         btVector3 inertia(0, 0, 0);
         shape->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), at);
+        info.m_angularDamping = 1.0f - std::exp(-0.05f);  // the module's default angular drag
         auto body = std::make_unique<btRigidBody>(info);
-        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
-        body->setDamping(0.0f, 1.0f - std::exp(-0.05f));  // the module's default angular drag
         world.addRigidBody(body.get(), group, mask);
         btRigidBody* raw = body.get();
         bodies.push_back(raw);
         objects.push_back(std::move(body));
         return raw;
     }
-    double Steps(int steps) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < steps; ++i) world.stepSimulation(kDt, 0, kDt);
-        return Ms(Clock::now() - t0) / steps;
+    void Step() { world.stepSimulation(kDt, 0, kDt); }
+};
+
+std::unique_ptr<eng::World> ModuleWorld() {
+    eng::AppContext::ResetForTests();
+    auto world = std::make_unique<eng::World>();
+    world->Scenes().CreateScene("Bench");
+    return world;
+}
+
+// A module scene: the world and its physics, stepped as the frame loop does.
+struct ModuleSide : Side {
+    std::unique_ptr<eng::World> world = ModuleWorld();
+    eng::physics::PhysicsWorld& physics = eng::physics::PhysicsWorld::Of(*world);
+    void Step() override { physics.Simulate(kDt); }
+    Work Audit() override { return AuditWorld(physics.Native().Native(), physics.StepCount()); }
+};
+
+struct PlainSide : Side {
+    explicit PlainSide(bool sensors = false) : p(sensors) {}
+    Plain p;
+    int steps = 0;
+    void Step() override {
+        p.Step();
+        ++steps;
     }
+    Work Audit() override { return AuditWorld(p.world, steps); }
 };
 
 // --- Falling/N ---------------------------------------------------------------------
@@ -168,44 +300,37 @@ std::vector<Spawn> Spawns(int n) {
 }
 constexpr int kFallingSteps = 200;
 
-std::unique_ptr<eng::World> ModuleWorld() {
-    eng::AppContext::ResetForTests();
-    auto world = std::make_unique<eng::World>();
-    world->Scenes().CreateScene("Bench");
-    return world;
-}
-
-[[gnu::noinline]] double ModuleFalling(int n) {
-    auto world = ModuleWorld();
-    auto& physics = eng::physics::PhysicsWorld::Of(*world);
-    eng::SceneObject* ground = world->CreateObject("ground");
+std::unique_ptr<Side> ModuleFalling(int n) {
+    auto side = std::make_unique<ModuleSide>();
+    eng::World& world = *side->world;
+    eng::SceneObject* ground = world.CreateObject("ground");
     ground->GetTransform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<eng::physics::BoxCollider>()->SetSize({400, 1, 400});
     for (const Spawn& s : Spawns(n)) {
-        eng::SceneObject* o = world->CreateObject("item");
+        eng::SceneObject* o = world.CreateObject("item");
         o->GetTransform().SetPosition(s.at);
         o->AddComponent<eng::physics::Rigidbody>();
         if (s.sphere) o->AddComponent<eng::physics::SphereCollider>()->SetRadius(0.5f);
         else o->AddComponent<eng::physics::BoxCollider>();
     }
-    physics.Flush();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kFallingSteps; ++i) physics.Simulate(kDt);
-    return Ms(Clock::now() - t0) / kFallingSteps;
+    side->physics.Flush();
+    return side;
 }
 
-[[gnu::noinline]] double PlainFalling(int n) {
-    Plain p;
+std::unique_ptr<Side> PlainFalling(int n) {
+    auto side = std::make_unique<PlainSide>();
+    Plain& p = side->p;
     p.StaticGround(p.Shape_<btBoxShape>(btVector3(200, 0.5f, 200)), btVector3(0, -0.5f, 0));
     btCollisionShape* box = p.Shape_<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
     btCollisionShape* sphere = p.Shape_<btSphereShape>(0.5f);
     for (const Spawn& s : Spawns(n)) p.Body(s.sphere ? sphere : box, btVector3(s.at.x, s.at.y, s.at.z));
-    return p.Steps(kFallingSteps);
+    return side;
 }
 
 void Falling(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Compare(state, fmt::format("Falling/{}", n), [n] { return ModuleFalling(n); }, [n] { return PlainFalling(n); });
+    Compare(state, fmt::format("Falling/{}", n), [n] { return ModuleFalling(n); }, [n] { return PlainFalling(n); }, 0,
+            kFallingSteps);
 }
 
 // --- Sleeping/N --------------------------------------------------------------------
@@ -235,66 +360,65 @@ eng::render::GroundPlateSettings Plate(float size) {
     return settings;
 }
 
-double ModuleSleeping(int n, int& asleep) {
-    auto world = ModuleWorld();
-    auto& physics = eng::physics::PhysicsWorld::Of(*world);
+struct ModuleSleepingSide : ModuleSide {
+    explicit ModuleSleepingSide(float size) : plate(Plate(size)) {}
+    eng::render::GroundPlate plate;
+};
+
+std::unique_ptr<Side> ModuleSleeping(int n) {
     float size = 0;
     const auto spots = Resting(n, size);
-    eng::render::GroundPlate plate(Plate(size));
-    world->CreateObject("ground")->AddComponent<eng::physics::MeshCollider>()->SetMesh(plate.GetMesh());
-    std::vector<eng::physics::Rigidbody*> bodies;
+    auto side = std::make_unique<ModuleSleepingSide>(size);
+    eng::World& world = *side->world;
+    world.CreateObject("ground")->AddComponent<eng::physics::MeshCollider>()->SetMesh(side->plate.GetMesh());
     for (glm::vec3 at : spots) {
-        eng::SceneObject* o = world->CreateObject("item");
+        eng::SceneObject* o = world.CreateObject("item");
         o->GetTransform().SetPosition(at);
         o->GetTransform().SetLocalScale(glm::vec3(0.7f));
-        bodies.push_back(o->AddComponent<eng::physics::Rigidbody>());
+        o->AddComponent<eng::physics::Rigidbody>();
         o->AddComponent<eng::physics::BoxCollider>();
     }
-    for (int i = 0; i < kSettleSteps; ++i) physics.Simulate(kDt);
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kSleepingSteps; ++i) physics.Simulate(kDt);
-    const double ms = Ms(Clock::now() - t0) / kSleepingSteps;
-    asleep = static_cast<int>(std::count_if(bodies.begin(), bodies.end(), [](auto* b) { return b->IsSleeping(); }));
-    return ms;
+    return side;
 }
 
-double PlainSleeping(int n, int& asleep) {
-    Plain p;
+struct PlainSleepingSide : PlainSide {
+    std::vector<btScalar> vertices;
+    std::vector<int> triangles;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+};
+
+std::unique_ptr<Side> PlainSleeping(int n) {
+    auto side = std::make_unique<PlainSleepingSide>();
+    Plain& p = side->p;
     float size = 0;
     const auto spots = Resting(n, size);
     eng::render::GroundPlate plate(Plate(size));
     const auto& positions = plate.GetMesh()->Positions();
     const auto& indices = plate.GetMesh()->Indices();
-    std::vector<btScalar> vertices;
-    for (const glm::vec3& v : positions) vertices.insert(vertices.end(), {v.x, v.y, v.z});
-    std::vector<int> triangles(indices.begin(), indices.end());
-    btTriangleIndexVertexArray array(static_cast<int>(triangles.size() / 3), triangles.data(), 3 * sizeof(int),
-                                     static_cast<int>(positions.size()), vertices.data(), 3 * sizeof(btScalar));
-    btCollisionShape* mesh = p.Shape_<btBvhTriangleMeshShape>(&array, true);
+    for (const glm::vec3& v : positions) side->vertices.insert(side->vertices.end(), {v.x, v.y, v.z});
+    side->triangles.assign(indices.begin(), indices.end());
+    side->array = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(side->triangles.size() / 3), side->triangles.data(), 3 * sizeof(int),
+        static_cast<int>(positions.size()), side->vertices.data(), 3 * sizeof(btScalar));
+    btCollisionShape* mesh = p.Shape_<btBvhTriangleMeshShape>(side->array.get(), true);
     p.StaticGround(mesh, btVector3(0, 0, 0));
     btCollisionShape* box = p.Shape_<btBoxShape>(btVector3(0.35f, 0.35f, 0.35f));
     for (glm::vec3 at : spots) p.Body(box, btVector3(at.x, at.y, at.z));
-    p.Steps(kSettleSteps);
-    const double ms = p.Steps(kSleepingSteps);
-    asleep = static_cast<int>(std::count_if(p.bodies.begin(), p.bodies.end(),
-                                            [](btRigidBody* b) { return b->getActivationState() == ISLAND_SLEEPING; }));
-    return ms;
+    return side;
 }
 
 void Sleeping(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    int moduleAsleep = 0, plainAsleep = 0;
-    Compare(state, fmt::format("Sleeping/{}", n), [&] { return ModuleSleeping(n, moduleAsleep); },
-            [&] { return PlainSleeping(n, plainAsleep); });
-    state.counters["module_asleep"] = moduleAsleep;
-    state.counters["plain_asleep"] = plainAsleep;
-    g_figures[fmt::format("Sleeping/{}", n)].extra = fmt::format("asleep {} / {}", moduleAsleep, plainAsleep);
+    Compare(state, fmt::format("Sleeping/{}", n), [n] { return ModuleSleeping(n); }, [n] { return PlainSleeping(n); },
+            kSettleSteps, kSleepingSteps);
 }
 
 // --- Triggers/N --------------------------------------------------------------------
 
 constexpr float kRangeRadius = 3.0f, kFinderRadius = 0.4f, kWalk = 1.5f;
 constexpr int kTriggerSteps = 150;
+// Walkers meet the ground only, so the two halves walk through each other.
+constexpr int kWalkerLayer = 12;
 
 // Two facing blocks on a 1.5 m grid, each half walking at the other.
 std::vector<glm::vec3> Crowd(int n) {
@@ -309,17 +433,40 @@ std::vector<glm::vec3> Crowd(int n) {
     return out;
 }
 
-double ModuleTriggers(int n, long& events) {
-    auto world = ModuleWorld();
-    auto& physics = eng::physics::PhysicsWorld::Of(*world);
+// Every range sphere's entries and exits are counted, and its touching set
+// kept, the same way on both sides. Each walker keeps its pace every step.
+struct ModuleTriggersSide : ModuleSide {
+    Work counts;
+    std::vector<eng::physics::Collider*> ranges;
+    std::vector<std::pair<eng::physics::Rigidbody*, glm::vec3>> walkers;
+    void Step() override {
+        for (auto& [body, velocity] : walkers) body->SetVelocity(velocity);
+        ModuleSide::Step();
+    }
+    Work Audit() override {
+        Work w = ModuleSide::Audit();
+        w.entered = counts.entered;
+        w.left = counts.left;
+        w.events = w.entered + w.left;
+        for (eng::physics::Collider* r : ranges) w.touching += static_cast<long>(physics.Native().Touching(r->ColliderId()).size());
+        return w;
+    }
+};
+
+std::unique_ptr<Side> ModuleTriggers(int n) {
+    auto side = std::make_unique<ModuleTriggersSide>();
+    eng::World& world = *side->world;
+    eng::physics::PhysicsWorld& physics = side->physics;
     for (int layer = 0; layer < 32; ++layer)
         if (layer != kFinderLayer) physics.IgnoreLayerCollision(kRangeLayer, layer);
-    eng::SceneObject* ground = world->CreateObject("ground");
+    physics.IgnoreLayerCollision(kWalkerLayer, kWalkerLayer);
+    eng::SceneObject* ground = world.CreateObject("ground");
     ground->GetTransform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<eng::physics::BoxCollider>()->SetSize({400, 1, 400});
-    events = 0;
+    Work* counts = &side->counts;
     for (glm::vec3 at : Crowd(n)) {
-        eng::SceneObject* o = world->CreateObject("walker");
+        eng::SceneObject* o = world.CreateObject("walker");
+        o->SetLayer(kWalkerLayer);
         o->GetTransform().SetPosition(at);
         auto* body = o->AddComponent<eng::physics::Rigidbody>();
         body->SetFreezeRotation(true, true, true);
@@ -327,49 +474,112 @@ double ModuleTriggers(int n, long& events) {
         capsule->SetRadius(0.3f);
         capsule->SetHeight(1.8f);
         capsule->SetCenter({0, 0.9f, 0});
-        eng::SceneObject* finder = world->CreateObject("finder", o);
+        eng::SceneObject* finder = world.CreateObject("finder", o);
         finder->SetLayer(kFinderLayer);
         auto* f = finder->AddComponent<eng::physics::SphereCollider>();
         f->SetIsTrigger(true);
         f->SetRadius(kFinderRadius);
         f->SetCenter({0, 0.9f, 0});
-        eng::SceneObject* range = world->CreateObject("range", o);
+        eng::SceneObject* range = world.CreateObject("range", o);
         range->SetLayer(kRangeLayer);
         auto* r = range->AddComponent<eng::physics::SphereCollider>();
         r->SetIsTrigger(true);
         r->SetRadius(kRangeRadius);
         r->SetCenter({0, 0.9f, 0});
-        r->TriggerEntered().Connect([&events](eng::physics::Collider&) { ++events; });
-        r->TriggerLeft().Connect([&events](eng::physics::Collider&) { ++events; });
-        body->SetVelocity({0, 0, at.z < 0 ? kWalk : -kWalk});
+        r->TriggerEntered().Connect([counts](eng::physics::Collider&) { ++counts->entered; });
+        r->TriggerLeft().Connect([counts](eng::physics::Collider&) { ++counts->left; });
+        side->ranges.push_back(r);
+        side->walkers.push_back({body, {0, 0, at.z < 0 ? kWalk : -kWalk}});
     }
-    physics.Simulate(kDt);
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kTriggerSteps; ++i) physics.Simulate(kDt);
-    return Ms(Clock::now() - t0) / kTriggerSteps;
+    return side;
 }
 
-double PlainTriggers(int n, long& events) {
-    Plain p;
-    const int finderGroup = 1 << kFinderLayer, rangeGroup = 1 << kRangeLayer;
+struct PlainTriggersSide : PlainSide {
+    PlainTriggersSide() : PlainSide(true) {}
+    struct Walker {
+        btRigidBody* body;
+        btCollisionObject* finder;
+        btPairCachingGhostObject* range;
+        btVector3 velocity;
+        std::set<const btCollisionObject*> touching;
+    };
+    std::vector<Walker> walkers;
+    btManifoldArray manifolds;
+    long entered = 0, left = 0;
+    void Step() override;
+    Work Audit() override {
+        Work w = PlainSide::Audit();
+        w.entered = entered;
+        w.left = left;
+        w.events = entered + left;
+        for (const Walker& walker : walkers) w.touching += static_cast<long>(walker.touching.size());
+        return w;
+    }
+};
+
+void PlainTriggersSide::Step() {
+    for (Walker& w : walkers) {
+        w.body->setLinearVelocity(w.velocity);
+        w.body->activate(true);
+    }
+    PlainSide::Step();
+    // The sensors follow their bodies, then each range sphere's touching
+    // set is read from its own pairs.
+    for (Walker& w : walkers) {
+        btTransform t(btQuaternion::getIdentity(), w.body->getWorldTransform().getOrigin() + btVector3(0, 0.9f, 0));
+        w.finder->setWorldTransform(t);
+        p.world.updateSingleAabb(w.finder);
+        w.range->setWorldTransform(t);
+        p.world.updateSingleAabb(w.range);
+    }
+    for (Walker& w : walkers) {
+        std::set<const btCollisionObject*> now;
+        btBroadphasePairArray& pairs = w.range->getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            const btCollisionObject* other = a == w.range ? b : a;
+            if (other == w.finder) continue;  // its own body's
+            btCollisionObjectWrapper wa(nullptr, w.range->getCollisionShape(), w.range, w.range->getWorldTransform(), -1,
+                                        -1);
+            btCollisionObjectWrapper wb(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
+            if (!pair.m_algorithm)
+                pair.m_algorithm = p.dispatcher->findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int m = 0; m < manifolds.size(); ++m) manifolds[m]->clearManifold();
+            btManifoldResult result(&wa, &wb);
+            pair.m_algorithm->processCollision(&wa, &wb, p.world.getDispatchInfo(), &result);
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            bool touching = false;
+            for (int m = 0; m < manifolds.size() && !touching; ++m)
+                for (int k = 0; k < manifolds[m]->getNumContacts() && !touching; ++k)
+                    touching = manifolds[m]->getContactPoint(k).getDistance() <= 0;
+            if (touching) now.insert(other);
+        }
+        for (const btCollisionObject* o : now) entered += !w.touching.count(o);
+        for (const btCollisionObject* o : w.touching) left += !now.count(o);
+        w.touching = std::move(now);
+    }
+}
+
+std::unique_ptr<Side> PlainTriggers(int n) {
+    auto side = std::make_unique<PlainTriggersSide>();
+    Plain& p = side->p;
+    const int finderGroup = 1 << kFinderLayer, rangeGroup = 1 << kRangeLayer, walkerGroup = 1 << kWalkerLayer;
     p.StaticGround(p.Shape_<btBoxShape>(btVector3(200, 0.5f, 200)), btVector3(0, -0.5f, 0));
     btCollisionShape* capsule = p.Shape_<btCapsuleShape>(0.3f, 1.2f);
     btCollisionShape* finderShape = p.Shape_<btSphereShape>(kFinderRadius);
     btCollisionShape* rangeShape = p.Shape_<btSphereShape>(kRangeRadius);
     btCompoundShape* offset = static_cast<btCompoundShape*>(p.Shape_<btCompoundShape>());
     offset->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.9f, 0)), capsule);
-    struct Walker {
-        btRigidBody* body;
-        btCollisionObject* finder;
-        btPairCachingGhostObject* range;
-        std::set<const btCollisionObject*> touching;
-    };
-    std::vector<Walker> walkers;
     for (glm::vec3 at : Crowd(n)) {
-        Walker w{};
-        w.body = p.Body(offset, btVector3(at.x, at.y, at.z), 1.0f, 1, 1);
+        PlainTriggersSide::Walker w{};
+        w.body = p.Body(offset, btVector3(at.x, at.y, at.z), 1.0f, walkerGroup, 1);
         w.body->setAngularFactor(0);
-        w.body->setLinearVelocity(btVector3(0, 0, at.z < 0 ? kWalk : -kWalk));
+        w.velocity = btVector3(0, 0, at.z < 0 ? kWalk : -kWalk);
         auto finder = std::make_unique<btCollisionObject>();
         finder->setCollisionShape(finderShape);
         finder->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
@@ -384,65 +594,16 @@ double PlainTriggers(int n, long& events) {
         p.world.addCollisionObject(range.get(), rangeGroup, finderGroup);
         w.range = range.get();
         p.objects.push_back(std::move(range));
-        walkers.push_back(std::move(w));
+        side->walkers.push_back(std::move(w));
     }
-    events = 0;
-    btManifoldArray manifolds;
-    auto step = [&] {
-        p.world.stepSimulation(kDt, 0, kDt);
-        // The sensors follow their bodies, then each range sphere's touching
-        // set is read from its own pairs.
-        for (Walker& w : walkers) {
-            btTransform t(btQuaternion::getIdentity(), w.body->getWorldTransform().getOrigin() + btVector3(0, 0.9f, 0));
-            w.finder->setWorldTransform(t);
-            p.world.updateSingleAabb(w.finder);
-            w.range->setWorldTransform(t);
-            p.world.updateSingleAabb(w.range);
-        }
-        for (Walker& w : walkers) {
-            std::set<const btCollisionObject*> now;
-            btBroadphasePairArray& pairs = w.range->getOverlappingPairCache()->getOverlappingPairArray();
-            for (int i = 0; i < pairs.size(); ++i) {
-                btBroadphasePair& pair = pairs[i];
-                auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-                auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-                const btCollisionObject* other = a == w.range ? b : a;
-                if (other == w.finder) continue;  // its own body's
-                btCollisionObjectWrapper wa(nullptr, w.range->getCollisionShape(), w.range, w.range->getWorldTransform(), -1, -1);
-                btCollisionObjectWrapper wb(nullptr, other->getCollisionShape(), other, other->getWorldTransform(), -1, -1);
-                if (!pair.m_algorithm) pair.m_algorithm = p.dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-                manifolds.resize(0);
-                pair.m_algorithm->getAllContactManifolds(manifolds);
-                for (int m = 0; m < manifolds.size(); ++m) manifolds[m]->clearManifold();
-                btManifoldResult result(&wa, &wb);
-                pair.m_algorithm->processCollision(&wa, &wb, p.world.getDispatchInfo(), &result);
-                manifolds.resize(0);
-                pair.m_algorithm->getAllContactManifolds(manifolds);
-                bool touching = false;
-                for (int m = 0; m < manifolds.size() && !touching; ++m)
-                    for (int k = 0; k < manifolds[m]->getNumContacts() && !touching; ++k)
-                        touching = manifolds[m]->getContactPoint(k).getDistance() <= 0;
-                if (touching) now.insert(other);
-            }
-            for (const btCollisionObject* o : now) events += !w.touching.count(o);
-            for (const btCollisionObject* o : w.touching) events += !now.count(o);
-            w.touching = std::move(now);
-        }
-    };
-    step();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kTriggerSteps; ++i) step();
-    return Ms(Clock::now() - t0) / kTriggerSteps;
+    return side;
 }
 
 void Triggers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    long moduleEvents = 0, plainEvents = 0;
-    Compare(state, fmt::format("Triggers/{}", n), [&] { return ModuleTriggers(n, moduleEvents); },
-            [&] { return PlainTriggers(n, plainEvents); });
-    state.counters["module_events"] = static_cast<double>(moduleEvents);
-    state.counters["plain_events"] = static_cast<double>(plainEvents);
-    g_figures[fmt::format("Triggers/{}", n)].extra = fmt::format("events {} / {}", moduleEvents, plainEvents);
+    // The first step takes each side's initial sets.
+    Compare(state, fmt::format("Triggers/{}", n), [n] { return ModuleTriggers(n); }, [n] { return PlainTriggers(n); },
+            1, kTriggerSteps);
 }
 
 // --- MovingRim ---------------------------------------------------------------------
@@ -476,10 +637,10 @@ void MovingRimGround(benchmark::State& state) {
     for (auto _ : state) {
         float k = 1.0f + 0.04f * std::sin(static_cast<float>(frame++) * 0.1f);
         for (size_t i = 0; i < rim.size(); ++i) moved[i] = {rim[i].x * k, rim[i].y, rim[i].z * k};
-        auto t0 = Clock::now();
+        const double t0 = CpuMs();
         mesh->WriteVertices(0, moved);
         physics.Flush();
-        total += Ms(Clock::now() - t0);
+        total += (CpuMs() - t0);
         ++count;
     }
     const double mean = total / static_cast<double>(count);
@@ -497,7 +658,7 @@ int Reps(int wanted) {
 
 }  // namespace
 
-BENCHMARK(Falling)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(Reps(7))->Unit(benchmark::kMillisecond);
+BENCHMARK(Falling)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(Reps(9))->Unit(benchmark::kMillisecond);
 BENCHMARK(Sleeping)->Arg(2000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(Triggers)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(MovingRimGround)->Repetitions(Reps(3))->Unit(benchmark::kMicrosecond);

@@ -28,6 +28,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_uniq
 PhysicsWorld::~PhysicsWorld() {
     subscriptions_.Dispose();
     // Components may outlive the module during world teardown.
+    for (Rigidbody* b : movedKinematic_) b->movedKinematic = false;
     for (Collider* c : colliders_) c->Attach(nullptr, 0);
     for (Rigidbody* b : bodies_) b->Attach(nullptr, 0);
     for (auto& [t, w] : watches_)
@@ -48,6 +49,8 @@ void PhysicsWorld::FreshWorld() {
     for (Rigidbody* b : bodies) b->Attach(nullptr, 0);
     colliders_.clear();
     bodies_.clear();
+    for (Rigidbody* b : movedKinematic_) b->movedKinematic = false;
+    movedKinematic_.clear();
     byBulletId_.clear();
     for (auto& [t, w] : watches_)
         if (t->GetListener() == w.get()) t->SetListener(nullptr);
@@ -188,7 +191,8 @@ void PhysicsWorld::Listen(Collider& c) {
         quietTriggers_.pop_back();
     }
     // The set it takes silently is the one the last step left (what moved
-    // since is found at the next step, as for any trigger).
+    // since is found at the next step, as for any trigger); one that joined
+    // the world since the last step had none, and enters what it touches.
     if (c.ColliderId()) bullet_->SetTriggerListened(c.ColliderId(), true);
 }
 
@@ -221,6 +225,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
     bullet_->SetVelocity(id, b.storedVelocity);
     bullet_->SetAngularVelocity(id, b.storedAngularVelocity);
     Enlist(bodies_, &b);
+    bullet_->SetBodyUser(id, &b);
     WatchOf(t).bodies.push_back(&b);
     bullet_->SetBodyInWorld(id, b.Object().ActiveInHierarchy());
     RehomeColliders(&b, false);
@@ -228,8 +233,14 @@ void PhysicsWorld::Add(Rigidbody& b) {
 
 void PhysicsWorld::Remove(Rigidbody& b) {
     if (b.BodyId() == 0) return;
+    if (b.movedKinematic) {
+        std::erase(movedKinematic_, &b);
+        b.movedKinematic = false;
+    }
     if (GoesWithWorld(b)) {
-        // Every collider below goes with the object too, each on its own.
+        // Every collider below goes with the object too, each on its own;
+        // the Bullet body stays until the fresh world, passed over meanwhile.
+        bullet_->SetBodyUser(b.BodyId(), nullptr);
         Unlist(bodies_, &b);
         Unwatch(b.Object().GetTransform(), &b, nullptr);
         b.Attach(nullptr, 0);
@@ -468,20 +479,51 @@ void PhysicsWorld::Flush() {
     bullet_->Flush();
 }
 
+void PhysicsWorld::KinematicMoved(Rigidbody& b) {
+    if (b.movedKinematic) return;
+    b.movedKinematic = true;
+    movedKinematic_.push_back(&b);
+}
+
+void PhysicsWorld::WriteBack(Rigidbody& b, glm::vec3 position, glm::quat rotation) {
+    Transform& t = b.Object().GetTransform();
+    writingBack_ = &t;
+    t.SetPositionAndRotation(position, rotation);
+    writingBack_ = nullptr;
+    b.seenVersion = t.Version();
+    b.writtenVersion = b.seenVersion;
+}
+
+// The awake dynamic bodies, as Bullet lists them, and the kinematic ones
+// moved since the last step: sleeping and resting bodies cost nothing here.
 void PhysicsWorld::WriteBack() {
-    for (Rigidbody* b : bodies_) {
-        detail::Id body = b->BodyId();
-        bool moved = b->movedKinematic;
+    for (Rigidbody* b : movedKinematic_) {
         b->movedKinematic = false;
-        if (!bullet_->BodyInWorld(body)) continue;
-        if (b->IsKinematic() ? !moved : bullet_->IsSleeping(body)) continue;
-        detail::Pose pose = bullet_->BodyPose(body);
-        Transform& t = b->Object().GetTransform();
-        writingBack_ = &t;
-        t.SetPositionAndRotation(pose.position, pose.rotation);
-        writingBack_ = nullptr;
-        b->seenVersion = t.Version();
-        b->writtenVersion = b->seenVersion;
+        // One made dynamic since is among the awake bodies.
+        if (!b->IsKinematic() || !bullet_->BodyInWorld(b->BodyId())) continue;
+        const detail::Pose pose = bullet_->BodyPose(b->BodyId());
+        WriteBack(*b, pose.position, pose.rotation);
+    }
+    movedKinematic_.clear();
+    // Each write reaches the component, its transform and the transform's
+    // listener, scattered in memory: they are fetched a few bodies ahead.
+    const std::vector<detail::BulletWorld::AwakePose>& awake = bullet_->AwakeBodies();
+    const size_t n = awake.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            auto* later = static_cast<Rigidbody*>(awake[i + kAhead].user);
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->seenVersion, 1);
+        }
+        if (i + kAhead / 2 < n) {
+            const Transform& t = static_cast<Rigidbody*>(awake[i + kAhead / 2].user)->Object().GetTransform();
+            __builtin_prefetch(&t, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64, 1);
+        }
+        if (i + kAhead / 4 < n)
+            __builtin_prefetch(static_cast<Rigidbody*>(awake[i + kAhead / 4].user)->Object().GetTransform().GetListener());
+        WriteBack(*static_cast<Rigidbody*>(awake[i].user), awake[i].pose.position, awake[i].pose.rotation);
     }
 }
 

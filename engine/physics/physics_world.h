@@ -114,6 +114,9 @@ public:
     void ActiveChanged(Rigidbody& b);
     // Re-homes the colliders under an object after a body came or went.
     void RehomeColliders(Rigidbody* body, bool leaving);
+    // A kinematic body was moved (MovePosition, MoveRotation): its pose is
+    // written back after the next step.
+    void KinematicMoved(Rigidbody& b);
     // Someone wants the trigger's entries and exits (its signals were asked
     // for, or a component on its object has trigger hooks); from then on its
     // touching set is kept. Triggers nobody listens to cost no narrowphase.
@@ -121,7 +124,7 @@ public:
 
 private:
     // The physics components of one object, told when its transform moves.
-    struct Watch : Transform::Listener {
+    struct Watch final : Transform::Listener {
         Transform* transform = nullptr;
         std::vector<Rigidbody*> bodies;
         std::vector<Collider*> colliders;
@@ -140,6 +143,7 @@ private:
     bool HasTriggerHooks(const Collider& c) const;
     void PoseCollider(Collider& c);
     void WriteBack();
+    void WriteBack(Rigidbody& b, glm::vec3 position, glm::quat rotation);
     void DispatchTriggers();
     std::vector<RaycastHit> Hits(const std::vector<detail::QueryHitId>& ids) const;
     std::vector<Collider*> Colliders(const std::vector<uint64_t>& ids) const;
@@ -152,6 +156,7 @@ private:
     // Every registered component (no order; each knows its place).
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> movedKinematic_;  // each with movedKinematic set
     std::vector<Collider*> byBulletId_;  // indexed by Bullet-layer id
     // Objects with physics components, and those whose transform moved since
     // their last flush; the bodies and colliders of the latter, by id.

@@ -165,7 +165,7 @@ void Rigidbody::MovePosition(glm::vec3 position) {
     if (!Check("position", position) || !Live()) return;
     if (!world_->Native().MovePart(body_, position, std::nullopt)) return;
     positionMoveVersion = GetTransform().Version();
-    movedKinematic = movedKinematic || isKinematic;
+    if (isKinematic) world_->KinematicMoved(*this);
 }
 
 void Rigidbody::MoveRotation(glm::quat rotation) {
@@ -178,7 +178,7 @@ void Rigidbody::MoveRotation(glm::quat rotation) {
     if (!Live()) return;
     if (!world_->Native().MovePart(body_, std::nullopt, glm::normalize(rotation))) return;
     rotationMoveVersion = GetTransform().Version();
-    movedKinematic = movedKinematic || isKinematic;
+    if (isKinematic) world_->KinematicMoved(*this);
 }
 
 void Rigidbody::Sleep() {

@@ -82,7 +82,7 @@ public:
     // Transform version when each part of a move was last queued: a transform
     // write of that part after it (a newer part version) wins over the move.
     uint64_t positionMoveVersion = 0, rotationMoveVersion = 0;
-    bool movedKinematic = false;
+    bool movedKinematic = false;  // in the physics world's list of moved kinematic bodies
     size_t registryIndex = 0;  // place in the physics world's list
     bool pendingFlush = false;
     // Velocity set before the body existed, handed over when it is made.

@@ -94,6 +94,11 @@ public:
                 if (endings.back().state == GameState::Success) {
                     step_ = Click("NextLevel") ? Step::Done : Step::Result;
                 } else if (endings.size() < plan_.tries && Click("Retry")) {
+                    // A new drawing phase: every kind and spot is free again.
+                    spots_.clear();
+                    spot_ = 0;
+                    kind_ = 0;
+                    picked_ = false;
                     step_ = Step::Menu;
                 }
                 break;
@@ -248,9 +253,8 @@ protected:
     // `bot` is kept for further checks.
     void PlayAndCheck(Bot::Plan plan, GameState lastEnd, std::unique_ptr<Bot>& bot) {
         // A script with nothing in it: the run is scripted, so no demo taps.
-        // Whether the bot's second battle is won turns on small differences in
-        // the first one (a frame sooner or later, a few more soldiers at the
-        // next collect): the seed is one whose second try is won either way.
+        // Which try is won turns on small differences in the battles before
+        // it; the bot retries with every kind and spot free again.
         const std::string input = (dir / "none.txt").string();
         std::ofstream(input).close();
         const std::vector<std::string> args = {"--trace", "--seed", "2", "--frames", "8000", "--input", input,

@@ -105,6 +105,9 @@ struct BulletWorld::Collider {
     btBroadphaseProxy* sensorProxy = nullptr;
     bool inMain = false;
     std::vector<Id> lastFound;  // last step's list as found, to see at once that nothing changed
+    // The trigger updates run before it joined the world: one listened to
+    // before the next update had no set at the last, so it takes none.
+    uint64_t joinedAt = 0;
     void Cache() {
         const btCollisionShape* shape = object->getCollisionShape();
         centre = object->getWorldTransform().getOrigin();
@@ -129,6 +132,7 @@ struct BulletWorld::Collider {
 
 struct BulletWorld::Body {
     Id id = 0;
+    void* user = nullptr;
     BodyState state;
     bool inWorld = false;
     bool added = false;
@@ -184,21 +188,33 @@ struct FilterCallback : btOverlapFilterCallback {
     const BulletWorld& world;
     bool sensors;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!sensors) return world.MeetAmongSolids(p0, p1);
         auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
-        const bool both = !a->hasContactResponse() && !b->hasContactResponse();
-        return both == sensors && world.Meet(a, b);
+        return !a->hasContactResponse() && !b->hasContactResponse() && world.Meet(a, b);
     }
 };
 
 // The hashed pair cache, knowing each proxy's partners: taking a proxy out
 // (a collider or body leaving) costs its own pairs, not a walk of them all.
-// Each partner is kept with the record behind it, so a walk of a trigger's
-// partners goes straight to them.
+// Among the triggers each partner is kept with the record behind it, so a
+// walk of a trigger's partners goes straight to them; among the solids,
+// where pairs come and go with every body's move and only a trigger's few
+// are walked, the record is looked up by the walk (Described).
 class BulletWorld::PairCache : public btHashedOverlappingPairCache {
 public:
     using Partner = BulletWorld::Partner;
-    explicit PairCache(BulletWorld& w) : tracker_(*this) { (void)w; m_ghostPairCallback = &tracker_; }
+    PairCache(BulletWorld& w, bool records) : tracker_(*this), records_(records) {
+        (void)w;
+        m_ghostPairCallback = &tracker_;
+    }
+    static Partner Described(const Partner& p) {
+        if (p.record) return p;
+        auto* object = static_cast<btCollisionObject*>(p.proxy->m_clientObject);
+        const int kind = object->getUserIndex();
+        const Id id = kind == kColliderObject ? static_cast<Collider*>(object->getUserPointer())->id : 0;
+        return {p.proxy, object->getUserPointer(), kind, id};
+    }
 
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
         if (static_cast<size_t>(proxy->m_uniqueId) >= partners_.size()) return;
@@ -249,9 +265,13 @@ private:
     void Link(btBroadphaseProxy* from, btBroadphaseProxy* to) {
         const auto at = static_cast<size_t>(from->m_uniqueId);
         if (at >= partners_.size()) partners_.resize(std::max(at + 1, partners_.size() * 2));
-        auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
         auto& list = partners_[at];
         if (list.capacity() == 0) list.reserve(8);
+        if (!records_) {
+            list.push_back({to, nullptr, 0, 0});
+            return;
+        }
+        auto* object = static_cast<btCollisionObject*>(to->m_clientObject);
         const int kind = object->getUserIndex();
         const Id id = kind == kColliderObject ? static_cast<Collider*>(object->getUserPointer())->id : 0;
         list.push_back({to, object->getUserPointer(), kind, id});
@@ -266,6 +286,7 @@ private:
         list.pop_back();
     }
     Tracker tracker_;
+    bool records_;
     std::vector<std::vector<Partner>> partners_;  // by proxy uid
 };
 
@@ -419,13 +440,15 @@ private:
 namespace {
 
 // Sensors take no part in the step's narrowphase: their pairs are tested
-// after the write-back, on the poses of the step's end.
+// after the write-back, on the poses of the step's end. The rest is Bullet's
+// own rule (one of the two awake, neither excluding the other), here rather
+// than a second call for every pair of every step.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
-        return btCollisionDispatcher::needsCollision(a, b);
+        return a->hasContactResponse() && b->hasContactResponse() && (a->isActive() || b->isActive()) &&
+               a->checkCollideWith(b) && b->checkCollideWith(a);
     }
 };
 
@@ -460,27 +483,43 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 // Removing a body finds it by its index instead of a search of every body.
+// Next to Bullet's list of moving bodies, in the same order, each one's
+// user (its component), so that the write-back reads it without the body's
+// record.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<void*> users;
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
         const int last = m_nonStaticRigidBodies.size() - 1;
-        body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+        const bool listed = last >= 0 && m_nonStaticRigidBodies[last] == body &&
+                            static_cast<size_t>(last) == users.size();
+        body->setUserIndex3(listed ? last : -1);
+        if (listed) users.push_back(static_cast<BulletWorld::Body*>(body->getUserPointer())->user);
     }
     void removeRigidBody(btRigidBody* body) override {
-        const int at = body->getUserIndex3();
-        if (at >= 0 && at < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[at] == body) {
+        int at = body->getUserIndex3();
+        if (at < 0 || at >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[at] != body)
+            at = m_nonStaticRigidBodies.findLinearSearch(body);
+        if (at < m_nonStaticRigidBodies.size()) {
             // The same swap with the last that the array's own remove does.
             const int last = m_nonStaticRigidBodies.size() - 1;
             m_nonStaticRigidBodies.swap(at, last);
             m_nonStaticRigidBodies.pop_back();
+            if (static_cast<size_t>(last) < users.size()) {
+                users[static_cast<size_t>(at)] = users[static_cast<size_t>(last)];
+                users.pop_back();
+            }
             if (at < m_nonStaticRigidBodies.size()) m_nonStaticRigidBodies[at]->setUserIndex3(at);
-        } else {
-            m_nonStaticRigidBodies.remove(body);
         }
         body->setUserIndex3(-1);
         btCollisionWorld::removeCollisionObject(body);
+    }
+    void SetUser(btRigidBody* body, void* user) {
+        const int at = body->getUserIndex3();
+        if (at >= 0 && static_cast<size_t>(at) < users.size() && m_nonStaticRigidBodies[at] == body)
+            users[static_cast<size_t>(at)] = user;
     }
 };
 
@@ -492,9 +531,9 @@ BulletWorld::BulletWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     dispatcher_->setNearCallback(&NearCallback);
-    pairCache_ = std::make_unique<PairCache>(*this);
+    pairCache_ = std::make_unique<PairCache>(*this, false);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
-    sensorPairs_ = std::make_unique<PairCache>(*this);
+    sensorPairs_ = std::make_unique<PairCache>(*this, true);
     sensorPhase_ = std::make_unique<SensorPhase>(*sensorPairs_);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -673,6 +712,7 @@ void BulletWorld::AddBodyObject(Body& b) {
     b.rb->setUserIndex2(b.children.empty() ? -1 : b.state.layer);
     int group = 1 << b.state.layer;
     world_->addRigidBody(b.rb.get(), group, static_cast<int>(layerMask_[static_cast<size_t>(b.state.layer)]));
+    NoteProxy(b.rb->getBroadphaseHandle(), b.children.empty() ? kEmptyBodyProxy : kBodyProxy);
     if (!b.state.useGravity) b.rb->setGravity(btVector3(0, 0, 0));
     b.added = true;
 }
@@ -724,6 +764,7 @@ void BulletWorld::RebuildBody(Body& b) {
         }
     }
     b.SetShift(shift);
+    if (!shift.isZero()) anyShifted_ = true;
     if (shape == &b.placeholder && !b.children.empty()) {
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
         for (Id cid : b.children) {
@@ -751,7 +792,9 @@ void BulletWorld::SetBodyInWorld(Id id, bool inWorld) {
     if (b.inWorld == inWorld) return;
     b.inWorld = inWorld;
     if (inWorld) {
-        AddBodyObject(b);
+        // One waiting for its shape joins when it is built: added once,
+        // where its colliders will be, not first as a placeholder.
+        if (!b.shapeDirty) AddBodyObject(b);
         if (!b.state.kinematic) b.rb->activate(true);
     } else {
         RemoveBodyObject(b);
@@ -932,6 +975,31 @@ void BulletWorld::WakeUp(Id id) {
 
 bool BulletWorld::IsSleeping(Id id) const { return B(id).rb->getActivationState() == ISLAND_SLEEPING; }
 
+void BulletWorld::SetBodyUser(Id id, void* user) {
+    Body& b = B(id);
+    b.user = user;
+    if (b.added) static_cast<DynamicsWorld&>(*world_).SetUser(b.rb.get(), user);
+}
+
+const std::vector<BulletWorld::AwakePose>& BulletWorld::AwakeBodies() {
+    awake_.clear();
+    const btAlignedObjectArray<btRigidBody*>& moving = world_->getNonStaticRigidBodies();
+    const std::vector<void*>& users = static_cast<DynamicsWorld&>(*world_).users;
+    // In step with the list unless a body joined past DynamicsWorld.
+    const bool paired = users.size() == static_cast<size_t>(moving.size());
+    for (int i = 0; i < moving.size(); ++i) {
+        const btRigidBody* rb = moving[i];
+        if (rb->getActivationState() == ISLAND_SLEEPING || rb->isKinematicObject()) continue;
+        void* user = paired ? users[static_cast<size_t>(i)] : static_cast<const Body*>(rb->getUserPointer())->user;
+        if (!user) continue;
+        // A shifted body's Bullet frame is not its object's pose; only worlds
+        // that ever had one pay for reading the body's record.
+        awake_.push_back({user, ToPose(anyShifted_ ? static_cast<const Body*>(rb->getUserPointer())->ObjectTransform()
+                                                   : rb->getWorldTransform())});
+    }
+    return awake_;
+}
+
 // --- colliders -------------------------------------------------------------
 
 namespace {
@@ -1051,6 +1119,7 @@ void BulletWorld::AddColliderObject(Collider& c) {
     c.added = true;
     if (!c.state.trigger) {
         world_->addCollisionObject(c.object.get(), group, mask);
+        NoteProxy(c.object->getBroadphaseHandle(), kStaticProxy);
         NoteSolidLayers(1u << c.state.layer);
         return;
     }
@@ -1153,6 +1222,7 @@ void BulletWorld::SetColliderInWorld(Id id, bool inWorld) {
     Collider& c = C(id);
     if (c.inWorld == inWorld) return;
     c.inWorld = inWorld;
+    if (inWorld) c.joinedAt = triggerUpdates_;
     if (!inWorld) {
         ForgetTouching(id);
         if (c.Solid()) DetachShape(B(c.state.body));
@@ -1252,7 +1322,9 @@ void BulletWorld::SetTriggerListened(Id id, bool listened) {
         // The pairs the filter left out until now, then the set as it stands.
         FindPairsOf(c);
         UpdateSensorMain(c);
-        TakeBaseline(c);
+        // Joined since the last update: it had no set then, so what it
+        // touches is entered at the next, as for one listened from the start.
+        if (c.joinedAt != triggerUpdates_) TakeBaseline(c);
     } else {
         // Pairs it alone kept stay until the broadphase drops them; they are
         // no longer tested for it.
@@ -1489,6 +1561,32 @@ bool BulletWorld::SensorMeetsCollider(const Collider& t, const Collider& other) 
     return t.state.listened && PairAllowed(t, other);
 }
 
+void BulletWorld::NoteProxy(const btBroadphaseProxy* proxy, uint8_t kind) {
+    if (!proxy) return;
+    const auto at = static_cast<size_t>(proxy->m_uniqueId);
+    if (at >= proxyKinds_.size()) proxyKinds_.resize(std::max(at + 1, proxyKinds_.size() * 2), kUnknownProxy);
+    proxyKinds_[at] = kind;
+}
+
+// Two solids are told apart by what was noted of their proxies, next to
+// what the broadphase is reading anyway: the layer test is their group
+// and mask (the layer and its row of the matrix). A trigger, or a proxy
+// whose first pairs are found as it is made, goes to the full rule.
+bool BulletWorld::MeetAmongSolids(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const {
+    const auto ia = static_cast<size_t>(a->m_uniqueId), ib = static_cast<size_t>(b->m_uniqueId);
+    const uint8_t ka = ia < proxyKinds_.size() ? proxyKinds_[ia] : kUnknownProxy;
+    const uint8_t kb = ib < proxyKinds_.size() ? proxyKinds_[ib] : kUnknownProxy;
+    if (ka != kUnknownProxy && kb != kUnknownProxy) {
+        if (ka == kEmptyBodyProxy || kb == kEmptyBodyProxy || (ka == kStaticProxy && kb == kStaticProxy)) return false;
+        return (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0;
+    }
+    auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    // Two triggers meet among the triggers alone.
+    if (!oa->hasContactResponse() && !ob->hasContactResponse()) return false;
+    return Meet(oa, ob);
+}
+
 bool BulletWorld::Meet(const btCollisionObject* a, const btCollisionObject* b) const {
     const int ka = a->getUserIndex(), kb = b->getUserIndex();
     if (ka == kBodyObject && kb == kBodyObject) {
@@ -1627,8 +1725,9 @@ void BulletWorld::TakeBaseline(Collider& t) {
     for (const Partner& other : sensorPairs_->Partners(t.sensorProxy))
         static_cast<Collider*>(other.record)->found.clear();
     if (t.inMain)
-        for (const Partner& other : pairCache_->Partners(t.object->getBroadphaseHandle()))
-            if (other.kind == kColliderObject) static_cast<Collider*>(other.record)->found.clear();
+        for (const Partner& p : pairCache_->Partners(t.object->getBroadphaseHandle()))
+            if (const Partner other = PairCache::Described(p); other.kind == kColliderObject)
+                static_cast<Collider*>(other.record)->found.clear();
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
     SetTouching(t, std::move(now));
@@ -1640,7 +1739,7 @@ void BulletWorld::TakeBaseline(Collider& t) {
 void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
     if (t.inMain) {
         btBroadphaseProxy* self = t.object->getBroadphaseHandle();
-        for (const Partner& other : pairCache_->Partners(self)) TestTriggerPair(t, *pairCache_, self, other);
+        for (const Partner& p : pairCache_->Partners(self)) TestTriggerPair(t, *pairCache_, self, PairCache::Described(p));
     }
     btBroadphaseProxy* self = t.sensorProxy;
     const bool sphere = t.sphereRadius >= 0;
@@ -1666,6 +1765,7 @@ void BulletWorld::TestTriggerPairs(Collider& t, bool once) {
 
 std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
     std::vector<TriggerEvent> events;
+    ++triggerUpdates_;
     if (listenedTriggers_.empty()) return events;
     // Broadphase bounds of what moved still show the poses before integration;
     // pairs among the triggers that drifted apart are dropped now and then.

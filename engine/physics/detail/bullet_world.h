@@ -137,6 +137,17 @@ public:
     void Sleep(Id body);
     void WakeUp(Id body);
     bool IsSleeping(Id body) const;
+    // Whatever the caller keeps for the body (its component), handed back by
+    // AwakeBodies; null: the body is passed over there.
+    void SetBodyUser(Id body, void* user);
+    struct AwakePose {
+        void* user;
+        Pose pose;
+    };
+    // The dynamic bodies in the world that are awake after the last step,
+    // with their poses, read from Bullet's own list of moving bodies (which
+    // the step has just walked): sleeping ones cost next to nothing.
+    const std::vector<AwakePose>& AwakeBodies();
 
     // --- colliders -----------------------------------------------------
     struct ColliderState {
@@ -170,7 +181,9 @@ public:
     const std::vector<Id>& Touching(Id trigger) const;
     bool IsTouching(Id trigger, Id other) const;
     // From listened on, the trigger's touching set is kept: the set it has at
-    // that moment is taken silently, and later changes are reported.
+    // that moment is taken silently, and later changes are reported. One that
+    // joined the world since the last UpdateTriggers takes no set: what it
+    // touches is entered at the next.
     void SetTriggerListened(Id trigger, bool listened);
     bool TriggerListened(Id trigger) const;
 
@@ -196,6 +209,8 @@ public:
     // statics), a trigger's pairs only where it is listened to and the
     // trigger pair rule can hold.
     bool Meet(const btCollisionObject* a, const btCollisionObject* b) const;
+    // The same among the solids' broadphase, from the proxies where it can.
+    bool MeetAmongSolids(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const;
 
 private:
     Body& B(Id id);
@@ -241,6 +256,10 @@ private:
     void TakeBaseline(Collider& trigger);
     void FindPairsOf(Collider& trigger);
     void SetTouching(Collider& trigger, std::vector<Id> now);
+    // What a proxy among the solids is, by its uid (uids are never reused).
+    static constexpr uint8_t kUnknownProxy = 0, kBodyProxy = 1, kEmptyBodyProxy = 2, kStaticProxy = 3;
+    std::vector<uint8_t> proxyKinds_;
+    void NoteProxy(const btBroadphaseProxy* proxy, uint8_t kind);
     void AddBodyObject(Body& b);
     void RemoveBodyObject(Body& b);
     void AddColliderObject(Collider& c);
@@ -286,10 +305,13 @@ private:
     std::set<Id> listenedTriggers_;  // listened triggers in the broadphase
     std::set<Id> meshColliders_;
     std::vector<Id> queuedBodies_;   // waiting for a rebuild or a move
+    std::vector<AwakePose> awake_;   // AwakeBodies' list, its storage kept
+    bool anyShifted_ = false;        // a body ever carried an offset child's shape alone
     uint32_t solidLayers_ = 0;       // layers that solids have used
     uint32_t sensorLayers_ = 0;      // layers that triggers have used
     uint32_t mainSensorLayers_ = 0;  // ... among the solids
     uint64_t triggerPairTests_ = 0;
+    uint64_t triggerUpdates_ = 0;   // UpdateTriggers calls so far
     Id nextId_ = 1;
     int steps_ = 0;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};

@@ -201,6 +201,36 @@ TEST_F(PhysicsComponents, KinematicSwitchAndMovePositionReachedInTheNextStep) {
     EXPECT_NEAR(ball->GetTransform().Position().x, 2.0f, 1e-3f);
 }
 
+TEST_F(PhysicsComponents, WriteBackTakesAwakeBodiesAndKinematicOnesMovedSinceTheLastStep) {
+    Ground();
+    SceneObject* resting = Ball("resting", {0, 0.5f, 0});
+    SceneObject* falling = Ball("falling", {3, 5, 0});
+    SceneObject* parked = Ball("parked", {6, 3, 0});
+    SceneObject* moved = Ball("moved", {-3, 3, 0});
+    SceneObject* gone = Ball("gone", {-6, 3, 0});
+    SceneObject* freed = Ball("freed", {9, 3, 0});
+    for (SceneObject* o : {parked, moved, gone, freed}) o->GetComponent<Rigidbody>()->SetIsKinematic(true);
+    StepPhysics();
+    resting->GetComponent<Rigidbody>()->Sleep();
+    const uint64_t restingVersion = resting->GetTransform().Version();
+    const uint64_t parkedVersion = parked->GetTransform().Version();
+    moved->GetComponent<Rigidbody>()->MovePosition({-3, 4, 0});
+    gone->GetComponent<Rigidbody>()->MovePosition({-6, 4, 0});
+    world().Destroy(gone);
+    // Moved while kinematic, then let go in the same frame: it falls from there.
+    freed->GetComponent<Rigidbody>()->MovePosition({9, 4, 0});
+    freed->GetComponent<Rigidbody>()->SetIsKinematic(false);
+    StepPhysics();
+    EXPECT_EQ(resting->GetTransform().Version(), restingVersion);  // asleep: not written
+    EXPECT_EQ(parked->GetTransform().Version(), parkedVersion);    // kinematic, not moved
+    EXPECT_EQ(moved->GetTransform().Position(), glm::vec3(-3, 4, 0));
+    EXPECT_LT(falling->GetTransform().Position().y, 5.0f);
+    EXPECT_LT(freed->GetTransform().Position().y, 4.0f);
+    EXPECT_GT(freed->GetTransform().Position().y, 3.5f);
+    StepPhysics();
+    EXPECT_EQ(moved->GetTransform().Position(), glm::vec3(-3, 4, 0));
+}
+
 TEST_F(PhysicsComponents, AMoveAndATransformWriteComposeByOrderPartByPart) {
     // Each write is a queued move or a transform write of one part; for each
     // part the later one holds, and neither undoes the other's part.
@@ -350,6 +380,31 @@ TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSet
     ball->GetTransform().SetPosition({20, 0, 0});
     StepPhysics();
     EXPECT_EQ(lines, std::vector<std::string>{std::to_string(physics().StepCount()) + " leave ball"});
+}
+
+TEST_F(PhysicsComponents, ATriggerHeardBeforeItsFirstStepEntersWhatItTouches) {
+    physics().SetGravity({0, 0, 0});
+    Ball("ball", {0, 0, 0});
+    StepPhysics();
+    // Made over a body that was there before it and one made after it, and
+    // heard at once (as a launched shot is): it had no set at the last step.
+    SceneObject* zone = Box("zone", {0, 0, 0}, {4, 4, 4}, true);
+    Ball("late", {1, 0, 0});
+    std::vector<std::string> heard;
+    auto* trigger = zone->GetComponent<BoxCollider>();
+    trigger->TriggerEntered().Connect([&](Collider& other) { heard.push_back("enter " + other.Object().Name()); });
+    StepPhysics();
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter ball", "enter late"}));
+    // A quiet one back in the world and heard in the same frame: the same.
+    heard.clear();
+    auto* quiet = Box("quiet", {0, 0, 0}, {4, 4, 4}, true)->GetComponent<BoxCollider>();
+    StepPhysics();
+    quiet->SetEnabled(false);
+    StepPhysics();
+    quiet->SetEnabled(true);
+    quiet->TriggerEntered().Connect([&](Collider& other) { heard.push_back("back " + other.Object().Name()); });
+    StepPhysics();
+    EXPECT_EQ(heard, (std::vector<std::string>{"back ball", "back late"}));
 }
 
 TEST_F(PhysicsComponents, AColliderMadeATriggerAndHeardAtOnceTakesTheSetAtItsPlace) {
