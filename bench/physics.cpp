@@ -573,11 +573,10 @@ std::unique_ptr<Side> PlainTriggers(int n) {
     btCollisionShape* capsule = p.Shape_<btCapsuleShape>(0.3f, 1.2f);
     btCollisionShape* finderShape = p.Shape_<btSphereShape>(kFinderRadius);
     btCollisionShape* rangeShape = p.Shape_<btSphereShape>(kRangeRadius);
-    btCompoundShape* offset = static_cast<btCompoundShape*>(p.Shape_<btCompoundShape>());
-    offset->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.9f, 0)), capsule);
     for (glm::vec3 at : Crowd(n)) {
         PlainTriggersSide::Walker w{};
-        w.body = p.Body(offset, btVector3(at.x, at.y, at.z), 1.0f, walkerGroup, 1);
+        // A body that cannot turn carries its raised capsule without a compound.
+        w.body = p.Body(capsule, btVector3(at.x, at.y + 0.9f, at.z), 1.0f, walkerGroup, 1);
         w.body->setAngularFactor(0);
         w.velocity = btVector3(0, 0, at.z < 0 ? kWalk : -kWalk);
         auto finder = std::make_unique<btCollisionObject>();

@@ -530,7 +530,6 @@ BulletWorld::BulletWorld() {
     shapes_ = std::make_unique<ShapeCache>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get());
-    dispatcher_->setNearCallback(&NearCallback);
     pairCache_ = std::make_unique<PairCache>(*this, false);
     broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
     sensorPairs_ = std::make_unique<PairCache>(*this, true);
@@ -764,7 +763,12 @@ void BulletWorld::RebuildBody(Body& b) {
         }
     }
     b.SetShift(shift);
-    if (!shift.isZero()) anyShifted_ = true;
+    if (!shift.isZero() && !anyShifted_) {
+        // Only a world with such a body pays for the near callback's look at
+        // every pair's two records.
+        anyShifted_ = true;
+        dispatcher_->setNearCallback(&NearCallback);
+    }
     if (shape == &b.placeholder && !b.children.empty()) {
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
         for (Id cid : b.children) {
