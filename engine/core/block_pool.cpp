@@ -17,7 +17,7 @@ namespace eng::detail {
 #ifdef HA_POOL_OFF
 
 void* PoolAllocate(std::size_t size) { return ::operator new(size); }
-void PoolFree(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
+void PoolFree(void* block, std::size_t) noexcept { ::operator delete(block); }
 
 #else
 
@@ -73,7 +73,7 @@ void* PoolAllocate(std::size_t size) {
 void PoolFree(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (size == 0 || size > kLargest) {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     Pool& pool = ThePool();
