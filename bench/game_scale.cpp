@@ -40,13 +40,13 @@
 #include <string>
 #include <vector>
 
-#include <time.h>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
+#include "engine/core/cpu_clock.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
@@ -78,9 +78,7 @@ struct Clock {
     using time_point = std::chrono::time_point<Clock, duration>;
     static time_point now() {
         if (!g_cpuTime) return time_point(std::chrono::steady_clock::now().time_since_epoch());
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+        return time_point(eng::ThreadCpuTime());
     }
 };
 using toolbox::ServiceLocator;

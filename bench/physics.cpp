@@ -18,6 +18,7 @@
 //   MovingRim    the per-frame refit of a 10,000-triangle plate whose rim moves
 
 #include "engine/core/app_context.h"
+#include "engine/core/cpu_clock.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -31,7 +32,6 @@
 
 #include <fmt/format.h>
 
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,13 +47,6 @@ namespace {
 
 constexpr float kDt = 0.02f;
 constexpr int kFinderLayer = 10, kRangeLayer = 11;
-
-// The calling thread's CPU time in ms.
-double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
 
 // BENCH_SIDE=module or plain runs that side alone (for profiling one side).
 bool Runs(const char* side) {
@@ -152,9 +145,9 @@ void Compare(benchmark::State& state, const std::string& name, const std::functi
         double mt = 0, pt = 0;
         auto run = [](Side* side, int count, double& total) {
             if (!side) return;
-            const double t0 = CpuMs();
+            const double t0 = eng::ThreadCpuMs();
             for (int i = 0; i < count; ++i) side->Step();
-            total += CpuMs() - t0;
+            total += eng::ThreadCpuMs() - t0;
         };
         for (int done = 0, block = 0; done < steps; done += kBlock, ++block) {
             const int count = std::min(kBlock, steps - done);
@@ -636,10 +629,10 @@ void MovingRimGround(benchmark::State& state) {
     for (auto _ : state) {
         float k = 1.0f + 0.04f * std::sin(static_cast<float>(frame++) * 0.1f);
         for (size_t i = 0; i < rim.size(); ++i) moved[i] = {rim[i].x * k, rim[i].y, rim[i].z * k};
-        const double t0 = CpuMs();
+        const double t0 = eng::ThreadCpuMs();
         mesh->WriteVertices(0, moved);
         physics.Flush();
-        total += (CpuMs() - t0);
+        total += (eng::ThreadCpuMs() - t0);
         ++count;
     }
     const double mean = total / static_cast<double>(count);

@@ -1,7 +1,7 @@
 #include "app/window/scene_drawer.h"
 
 #include "app/window/gl_util.h"
-#include "app/window/window_host.h"
+#include "engine/core/cpu_clock.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_list.h"
@@ -400,7 +400,7 @@ void SceneDrawer::DrawSky(int height) {
 
 void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int width, int height) {
     const auto started = std::chrono::steady_clock::now();
-    const double startedCpu = ThreadCpuMs();
+    const double startedCpu = eng::ThreadCpuMs();
     ++frame_;
     stats_ = {};
     const auto clear = [&] {
@@ -486,7 +486,7 @@ void SceneDrawer::Draw(eng::World& world, const eng::render::DrawList& list, int
     SortByKey(opaque_);
     SortByKey(clear_);
     stats_.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    stats_.prepareCpuMs = ThreadCpuMs() - startedCpu;
+    stats_.prepareCpuMs = eng::ThreadCpuMs() - startedCpu;
 
     // The clear is the driver's (drawing into the window's own buffer it
     // may wait for the last frame's swap).

@@ -1,5 +1,6 @@
 #include "app/window/window_host.h"
 
+#include "engine/core/cpu_clock.h"
 #include "engine/core/world.h"
 #include "engine/input/screen.h"
 #include "engine/input/touch.h"
@@ -254,12 +255,6 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 }  // namespace
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
 void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     const auto started = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(window_, context_);
@@ -278,12 +273,12 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     else
         (multisampled ? multisample_ : target_).Bind();
     auto step = std::chrono::steady_clock::now();
-    double stepCpu = timing ? ThreadCpuMs() : 0.0;
+    double stepCpu = timing ? eng::ThreadCpuMs() : 0.0;
     eng::render::CollectDrawList(world, drawList_);
     const eng::render::DrawList& scene = drawList_;
     if (timing) {
         timing->collect = MsSince(step);
-        timing->collectCpu = ThreadCpuMs() - stepCpu;
+        timing->collectCpu = eng::ThreadCpuMs() - stepCpu;
     }
     step = std::chrono::steady_clock::now();
     scene_.Draw(world, scene, width_, height_);
@@ -294,11 +289,11 @@ void WindowHost::Render(eng::World& world, float dt, FrameTiming* timing) {
     }
     imgui_.BeginFrame(width_, height_, dt);
     step = std::chrono::steady_clock::now();
-    if (timing) stepCpu = ThreadCpuMs();
+    if (timing) stepCpu = eng::ThreadCpuMs();
     ui_->Draw(world, scene, imgui_.DrawList(), width_, height_);
     if (timing) {
         timing->ui = MsSince(step);
-        timing->uiCpu = ThreadCpuMs() - stepCpu;
+        timing->uiCpu = eng::ThreadCpuMs() - stepCpu;
     }
     step = std::chrono::steady_clock::now();
     imgui_.EndFrame(width_, height_);
@@ -378,10 +373,10 @@ int RunWindow(eng::World& world, const WindowOptions& options) {
         if (options.fixedDt <= 0.0f && options.maxDt > 0.0f) dt = std::min(dt, options.maxDt);
         FrameTiming timing;
         auto step = std::chrono::steady_clock::now();
-        const double worldCpu = profile ? ThreadCpuMs() : 0.0;
+        const double worldCpu = profile ? eng::ThreadCpuMs() : 0.0;
         world.Frame(dt);
         timing.world = MsSince(step);
-        if (profile) timing.worldCpu = ThreadCpuMs() - worldCpu;
+        if (profile) timing.worldCpu = eng::ThreadCpuMs() - worldCpu;
         timing.frame = world.GetTime().FrameCount();
         const uint64_t renderStart = SDL_GetPerformanceCounter();
         host.Render(world, dt, profile ? &timing : nullptr);

@@ -73,9 +73,6 @@ struct FrameTiming {
     double OwnCpu() const { return worldCpu + collectCpu + sceneCpu + uiCpu; }
 };
 
-// This thread's CPU time in milliseconds (from an arbitrary start).
-double ThreadCpuMs();
-
 // Whether a window can be shown: SDL finds a video driver that puts windows
 // on a display (or SDL_VIDEODRIVER names one). `why` says what is missing.
 bool WindowAvailable(std::string* why = nullptr);
