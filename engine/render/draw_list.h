@@ -136,14 +136,11 @@ private:
     // Touches only the addresses (no read through them), so a destroyed
     // target is never looked at.
     static void Prefetch(const RendererEntry& entry);
-    static void PrefetchNear(const RendererEntry&) {}
     static void Prefetch(const Handle<ParticleEffect>& entry) {
         __builtin_prefetch(entry.Token().get());
         __builtin_prefetch(entry.Raw());
     }
-    static void PrefetchNear(const Handle<ParticleEffect>&) {}
     static constexpr std::size_t kAhead = 16;
-    static constexpr std::size_t kNear = 6;
 
     template <typename Entry>
     struct List {
@@ -158,7 +155,6 @@ private:
             // A battle's renderers lie all over the heap: ask for the ones a
             // few steps on while this one is read.
             if (i + kAhead < list.size()) Prefetch(list[i + kAhead]);
-            if (i + kNear < list.size()) PrefetchNear(list[i + kNear]);
             auto* t = Target(list[i]);
             if (!t) continue;
             if (kept != i) list[kept] = std::move(list[i]);

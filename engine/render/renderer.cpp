@@ -8,11 +8,15 @@
 
 namespace eng::render {
 
-// The draw registry keeps each renderer's mesh: it is told when the mesh
-// it would find changes.
-void MeshFilter::Changed() {
-    if (IsCreated()) GetWorld().GetModule<DrawRegistry>().Changed(Object().Id());
+namespace {
+// The draw registry keeps what each renderer of an object draws: it is told
+// when that may have changed (before creation nothing is registered yet).
+void TellRegistry(const Component& c) {
+    if (c.IsCreated()) c.GetWorld().GetModule<DrawRegistry>().Changed(c.Object().Id());
 }
+}  // namespace
+
+void MeshFilter::Changed() { TellRegistry(*this); }
 
 void MeshFilter::SetSharedMesh(MeshPtr m) {
     shared_ = std::move(m);
@@ -46,9 +50,7 @@ void MeshFilter::OnCreated() {
 
 void MeshFilter::OnDestroyed() { Changed(); }
 
-void Renderer::Changed() {
-    if (IsCreated()) GetWorld().GetModule<DrawRegistry>().Changed(Object().Id());
-}
+void Renderer::Changed() { TellRegistry(*this); }
 
 void Renderer::SetSharedMaterial(Material* shared) {
     material = shared;
