@@ -56,8 +56,10 @@ constexpr int kStickFinger = 1;
 // through; it must be caught within kCatchSeconds.
 constexpr float kBelowPlate = -0.6f;
 constexpr float kCatchSeconds = 2.5f;
-// A living soldier this far under the floor has fallen off it.
+// A living soldier this far under the floor has fallen off it; one this far
+// above it stands on nothing (its body and its object disagree on its feet).
 constexpr float kBelowFloor = -0.5f;
+constexpr float kAboveFloor = 1.0f;
 // Spots on the player's ground: the closest and the widest spacing (the
 // soldiers are spread as wide as their number allows), and the distance from
 // the ground's edges.
@@ -779,11 +781,12 @@ struct PlayerBot::State {
                 Soldier* soldier = watched.Get();
                 if (!soldier || !soldier->Object().ActiveInHierarchy()) continue;
                 if (soldier->IsDead()) continue;  // the dead sink into the ground
-                if (soldier->GetTransform().Position().y >= kBelowFloor) continue;
-                if (!soldierReported.insert(soldier).second) continue;
                 const glm::vec3 at = soldier->GetTransform().Position();
-                Problem(fmt::format("soldier '{}' (side {}) fell below the floor at ({:.2f}, {:.2f}, {:.2f})",
-                                    soldier->Object().Name(), soldier->OwnerId(), at.x, at.y, at.z));
+                if (at.y >= kBelowFloor && at.y <= kAboveFloor) continue;
+                if (!soldierReported.insert(soldier).second) continue;
+                Problem(fmt::format("soldier '{}' (side {}) {} the floor at ({:.2f}, {:.2f}, {:.2f})",
+                                    soldier->Object().Name(), soldier->OwnerId(),
+                                    at.y < kBelowFloor ? "fell below" : "rose above", at.x, at.y, at.z));
             }
         } else if (!watchedSoldiers.empty()) {
             watchedSoldiers.clear();  // what a soak counts in the menus
