@@ -54,6 +54,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/detail/bullet_world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/save/memory_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/joystick.h"
@@ -469,14 +470,26 @@ Row Battle(const fs::path& real, int n, int frames) {
     std::vector<double> times;
     int ended = -1;
     std::set<const void*> fell;
+    struct {
+        int samples = 0;
+        long living = 0, fighting = 0, awake = 0;
+    } sampled;
     auto& physics = eng::physics::PhysicsWorld::Of(g.World());
     const uint64_t tests0 = physics.Native().TriggerPairTests();
     const int steps0 = physics.StepCount();
     for (int i = 0; i < frames; ++i) {
         times.push_back(g.BattleFrame());
-        if (i % 30 == 0 || i + 1 == frames)
-            for (game::Soldier* s : g.World().FindAll<game::Soldier>(true))
-                if (s->GetTransform().Position().y < -1.0f && !s->IsDead()) fell.insert(s);
+        if (i % 30 == 0 || i + 1 == frames) {
+            for (game::Soldier* s : g.World().FindAll<game::Soldier>(true)) {
+                if (s->IsDead()) continue;
+                if (s->GetTransform().Position().y < -1.0f) fell.insert(s);
+                if (!s->Object().ActiveInHierarchy()) continue;
+                ++sampled.living;
+                if (s->AttackTarget.Value().Get()) ++sampled.fighting;
+                if (eng::physics::Rigidbody* b = s->_rigidbody.Get(); b && !b->IsSleeping()) ++sampled.awake;
+            }
+            ++sampled.samples;
+        }
         if (g.Phases().CurrentPhase() == game::Phase::AttackEnded) {
             ended = i;
             break;
@@ -495,9 +508,12 @@ Row Battle(const fs::path& real, int n, int frames) {
     row.leaveFrame = leave.frame;
     row.leaveLaterMax = leave.laterMax;
     row.leaveLaterTotal = leave.laterTotal;
-    row.note = fmt::format("{} frames, {}, ended {}x, {} fell, {:.0f} trigger pairs tested per step", times.size(),
-                           ended < 0 ? "not over" : outcome == toolbox::GameState::Success ? "won" : "lost",
-                           attackEnded, fell.size(), pairsPerStep);
+    const double samples = std::max(1, sampled.samples);
+    row.note = fmt::format("{} frames, {}, ended {}x, {} fell, {:.0f} trigger pairs tested per step; on average "
+                           "{:.0f} living, {:.0f} awake, {:.0f} with a target to attack",
+                           times.size(), ended < 0 ? "not over" : outcome == toolbox::GameState::Success ? "won" : "lost",
+                           attackEnded, fell.size(), pairsPerStep, sampled.living / samples, sampled.awake / samples,
+                           sampled.fighting / samples);
     return row;
 }
 
