@@ -7,12 +7,38 @@
 // from the ordinary heap, so that a use after free is still caught.
 
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace eng::detail {
 
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* block, std::size_t size) noexcept;
+
+// For std::allocate_shared: the small shared blocks that subscriptions and
+// connections are made of come and go by the thousand with a scene's objects.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        static_assert(alignof(T) <= 16, "pool blocks are aligned to 16 bytes");
+        return static_cast<T*>(PoolAllocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { PoolFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PoolAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
+template <class T, class... A>
+std::shared_ptr<T> MakePooledShared(A&&... args) {
+    return std::allocate_shared<T>(PoolAllocator<T>{}, std::forward<A>(args)...);
+}
 
 }  // namespace eng::detail
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/block_pool.h"
+
 namespace eng {
 
 class IDisposable {
@@ -38,10 +40,10 @@ private:
 };
 
 inline DisposablePtr MakeDisposable(std::function<void()> action) {
-    return std::make_shared<ActionDisposable>(std::move(action));
+    return detail::MakePooledShared<ActionDisposable>(std::move(action));
 }
 
-inline DisposablePtr EmptyDisposable() { return std::make_shared<ActionDisposable>(nullptr); }
+inline DisposablePtr EmptyDisposable() { return detail::MakePooledShared<ActionDisposable>(nullptr); }
 
 // Holds many; disposes them in the order added. Adding to a disposed
 // composite disposes the newcomer at once.

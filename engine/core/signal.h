@@ -61,7 +61,7 @@ public:
 
     // The returned disposable disconnects; dropping it does not.
     DisposablePtr Connect(Handler handler) {
-        if (!state_) state_ = std::make_shared<State>();
+        if (!state_) state_ = detail::MakePooledShared<State>();
         return ConnectTo(state_, std::move(handler));
     }
 
@@ -83,7 +83,7 @@ public:
         std::weak_ptr<typename Signal::State> state_;
     };
     WeakRef Weak() {
-        if (!state_) state_ = std::make_shared<State>();
+        if (!state_) state_ = detail::MakePooledShared<State>();
         return WeakRef(state_);
     }
 
@@ -101,8 +101,11 @@ public:
                 s.Compact();
             }
         } guard{*state};
+        // No slot leaves the list while an emit runs and no handler is
+        // destroyed then, so a plain pointer is enough (a handler that
+        // connects may move the list, not the slot).
         for (std::size_t i = 0; i < count && i < state->slots.size(); ++i) {
-            std::shared_ptr<Slot> slot = state->slots[i];
+            Slot* slot = state->slots[i].get();
             if (slot->connected) slot->handler(args...);
         }
     }
@@ -123,24 +126,38 @@ public:
     }
 
 private:
-    static DisposablePtr ConnectTo(const std::shared_ptr<State>& state, Handler handler) {
-        auto slot = std::make_shared<Slot>();
-        slot->handler = std::move(handler);
-        state->slots.push_back(slot);
-        std::weak_ptr<State> weakState = state;
-        std::weak_ptr<Slot> weakSlot = slot;
-        return MakeDisposable([weakState, weakSlot] {
-            auto s = weakSlot.lock();
+    // What Connect hands back: both ends weakly, without a callable of its own.
+    class Connection final : public IDisposable {
+    public:
+        Connection(std::weak_ptr<State> state, std::weak_ptr<Slot> slot)
+            : state_(std::move(state)), slot_(std::move(slot)) {}
+        void Dispose() override {
+            if (disposed_) return;
+            disposed_ = true;
+            auto s = slot_.lock();
             if (!s || !s->connected) return;
             s->connected = false;
-            auto st = weakState.lock();
+            auto st = state_.lock();
             if (!st) return;
             // Outside an emit nothing runs the handler: it goes now, as it
             // would with its slot, though the slot waits for the next sweep.
             Handler gone;
             if (st->emitting == 0) gone = std::move(s->handler);
             st->Disconnected();
-        });
+        }
+        bool IsDisposed() const override { return disposed_; }
+
+    private:
+        std::weak_ptr<State> state_;
+        std::weak_ptr<Slot> slot_;
+        bool disposed_ = false;
+    };
+
+    static DisposablePtr ConnectTo(const std::shared_ptr<State>& state, Handler handler) {
+        auto slot = detail::MakePooledShared<Slot>();
+        slot->handler = std::move(handler);
+        state->slots.push_back(slot);
+        return detail::MakePooledShared<Connection>(state, slot);
     }
 
     std::shared_ptr<State> state_;

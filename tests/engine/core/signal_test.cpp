@@ -29,6 +29,26 @@ TEST(CoreSignal, EmitsOverASnapshotInConnectionOrder) {
     EXPECT_EQ(signal.HandlerCount(), 1u);
 }
 
+// The list may move while an emit walks it (handlers connecting), the slots
+// being walked may not: the ones after still run, the newcomers wait.
+TEST(CoreSignal, ConnectingManyDuringAnEmitMovesTheListNotTheRunningSlots) {
+    Signal<int> signal;
+    std::vector<DisposablePtr> keep;
+    std::string heard;
+    keep.push_back(signal.Connect([&](int) {
+        heard += 'a';
+        for (int i = 0; i < 200; ++i) keep.push_back(signal.Connect([&](int) { heard += 'n'; }));
+        heard += 'A';
+    }));
+    keep.push_back(signal.Connect([&](int) { heard += 'b'; }));
+    signal.Emit(1);
+    EXPECT_EQ(heard, "aAb");
+    heard.clear();
+    keep.front()->Dispose();
+    signal.Emit(2);
+    EXPECT_EQ(heard, "b" + std::string(200, 'n'));
+}
+
 TEST(CoreSignal, NestedEmitAndHandlerDisposingItself) {
     Signal<> signal;
     int calls = 0;
