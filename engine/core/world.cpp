@@ -18,6 +18,19 @@ void CollectTree(SceneObject& root, std::vector<SceneObject*>& out) {
     for (Transform* child : root.GetTransform().Children()) CollectTree(child->Object(), out);
 }
 
+bool ById(const SceneObject* a, const SceneObject* b) { return a->Id() < b->Id(); }
+
+const SceneObject* Raw(const SceneObject* o) { return o; }
+const SceneObject* Raw(const std::unique_ptr<SceneObject>& o) { return o.get(); }
+
+// Where `o` is in a list kept in creation order, or the list's size.
+template <class List>
+std::size_t IndexById(const List& list, const SceneObject* o) {
+    auto it = std::lower_bound(list.begin(), list.end(), o->Id(),
+                               [](const auto& entry, uint64_t id) { return Raw(entry)->Id() < id; });
+    return it != list.end() && Raw(*it) == o ? static_cast<std::size_t>(it - list.begin()) : list.size();
+}
+
 std::string HookWhere(std::string_view hook, const Component& c) {
     std::string where(hook);
     where += " of ";
@@ -258,7 +271,10 @@ void World::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
     component->Kill();
     anyDestroyed_ = true;
-    if (component->object_) component->object_->hasDeadComponents_ = true;
+    if (SceneObject* o = component->object_; o && !o->hasDeadComponents_) {
+        o->hasDeadComponents_ = true;
+        lostComponents_.push_back(o);
+    }
     if (component->created_) {
         try {
             component->OnDestroyed();
@@ -288,6 +304,7 @@ void World::DestroyTree(SceneObject& root) {
     }
     root.transform_.DetachFromParent();
     anyDestroyed_ = true;
+    killed_.insert(killed_.end(), tree.begin(), tree.end());
     std::size_t next = 0;
     for (SceneObject* o : tree) {
         for (; next < dying.size() && &dying[next]->Object() == o; ++next) {
@@ -557,6 +574,28 @@ void World::Frame(float dt) {
     FreeDestroyed();
 }
 
+bool World::EraseFew(std::vector<SceneObject*>& killed) {
+    killed.erase(std::unique(killed.begin(), killed.end()), killed.end());
+    std::vector<std::pair<Scene*, std::size_t>> at;
+    at.reserve(killed.size());
+    // Everything is found before anything is erased: one that is not where
+    // it should be sends the caller to the full walk.
+    for (SceneObject* o : killed) {
+        Scene* scene = o->scene_;
+        if (!scene || IndexById(objects_, o) == objects_.size()) return false;
+        const std::size_t i = IndexById(scene->objects_, o);
+        if (i == scene->objects_.size()) return false;
+        at.emplace_back(scene, i);
+    }
+    std::vector<Scene*> touched;
+    for (auto& [scene, i] : at) {
+        scene->objects_[i] = nullptr;
+        if (std::find(touched.begin(), touched.end(), scene) == touched.end()) touched.push_back(scene);
+    }
+    for (Scene* scene : touched) std::erase(scene->objects_, nullptr);
+    return true;
+}
+
 void World::FreeDestroyed() {
     bool retiredNow = false;
     if (systemsDirty_) {
@@ -570,14 +609,25 @@ void World::FreeDestroyed() {
         std::erase_if(afterFrameHooks_, dead);
         std::erase_if(stepHooks_, dead);
         std::erase_if(pendingStart_, dead);
-        for (Scene* scene : scenes_.LoadedScenes())
-            std::erase_if(scene->objects_, [](SceneObject* o) { return o->destroyed_; });
-        for (auto& owned : scenes_.unloaded_)
-            std::erase_if(owned->objects_, [](SceneObject* o) { return o->destroyed_; });
+        // A few objects gone: each found by halving (lists are in creation
+        // order, so by id) and the lists closed up by pointer. Many gone (a
+        // scene left): one walk of everything is cheaper.
+        bool few = killed_.size() * 8 < objects_.size();
+        if (few) {
+            std::sort(killed_.begin(), killed_.end(), ById);
+            few = EraseFew(killed_);
+        }
+        std::sort(lostComponents_.begin(), lostComponents_.end(), ById);
+        if (!few) {
+            for (Scene* scene : scenes_.LoadedScenes())
+                std::erase_if(scene->objects_, [](SceneObject* o) { return o->destroyed_; });
+            for (auto& owned : scenes_.unloaded_)
+                std::erase_if(owned->objects_, [](SceneObject* o) { return o->destroyed_; });
+        }
         // Moved out before they are deleted: a destructor that makes or
         // destroys objects must not run inside a container operation.
         std::vector<std::unique_ptr<Component>> deadComponents;
-        for (auto& o : objects_)
+        for (SceneObject* o : lostComponents_)
             if (o->hasDeadComponents_ && !o->destroyed_) {
                 o->hasDeadComponents_ = false;
                 auto& list = o->components_;
@@ -585,21 +635,31 @@ void World::FreeDestroyed() {
                     if (c->destroyed_) deadComponents.push_back(std::move(c));
                 std::erase_if(list, [](const auto& c) { return !c; });
             }
+        lostComponents_.clear();
         // Objects of a scene that was unloaded or replaced are retired, to
         // be freed over the next frames: their destroyed hooks have run and
         // nothing reaches them, and freeing a whole scene's worth of blocks
         // in the frame that leaves it would make that frame wait for it.
         std::vector<std::unique_ptr<SceneObject>> deadObjects;
-        for (auto& o : objects_)
-            if (o->destroyed_) {
-                if (o->scene_ && !o->scene_->loaded_ && !tearingDown_) {
-                    ++o->scene_->retired_;
-                    retired_.push_back(std::move(o));
-                    retiredNow = true;
-                } else {
-                    deadObjects.push_back(std::move(o));
-                }
+        auto release = [&](std::unique_ptr<SceneObject>& o) {
+            if (o->scene_ && !o->scene_->loaded_ && !tearingDown_) {
+                ++o->scene_->retired_;
+                retired_.push_back(std::move(o));
+                retiredNow = true;
+            } else {
+                deadObjects.push_back(std::move(o));
             }
+        };
+        if (few) {
+            std::vector<std::size_t> at;
+            at.reserve(killed_.size());
+            for (SceneObject* o : killed_) at.push_back(IndexById(objects_, o));
+            for (std::size_t i : at) release(objects_[i]);
+        } else {
+            for (auto& o : objects_)
+                if (o->destroyed_) release(o);
+        }
+        killed_.clear();
         std::erase_if(objects_, [](const auto& o) { return !o; });
         deadComponents.clear();
         deadObjects.clear();

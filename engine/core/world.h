@@ -264,6 +264,11 @@ private:
     bool inFrame_ = false;
     bool anyDestroyed_ = false;
     bool tearingDown_ = false;
+    // Destroyed since the last free, and live objects that lost a component:
+    // a frame in which a few objects go walks those, not every object.
+    std::vector<SceneObject*> killed_;
+    bool EraseFew(std::vector<SceneObject*>& killed);
+    std::vector<SceneObject*> lostComponents_;
 };
 
 }  // namespace eng

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
+
+#include <fmt/format.h>
 
 #include "engine/log/log.h"
 #include "tests/support/frame_fixture.h"
@@ -158,6 +161,64 @@ TEST_F(CoreHooks, DestroyComponentAlone) {
     Step();
     EXPECT_EQ(log.Lines().back(), "1 A destroyed");
     EXPECT_EQ(a->ComponentCount(), 0);
+}
+
+// A frame in which a few of many objects go closes up the lists by lookup,
+// one in which many go by a walk: either way every list keeps its order and
+// loses exactly those, in every scene, also for an object moved between scenes.
+TEST_F(CoreHooks, DestroyingAFewOrManyAmongManyLeavesEveryListInOrder) {
+    Scene* second = world().Scenes().CreateScene("Second");
+    std::vector<SceneObject*> all;
+    for (int i = 0; i < 60; ++i) {
+        SceneObject* o = i % 3 == 2 ? world().CreateObject(fmt::format("o{}", i), *second) : Create(fmt::format("o{}", i));
+        Record(o);
+        all.push_back(o);
+    }
+    all[4]->GetTransform().SetParent(&all[5]->GetTransform());  // into the second scene, among older ones
+    Step();
+    auto names = [](const Scene& s) {
+        std::vector<std::string> out;
+        for (SceneObject* o : s.ObjectList()) out.push_back(o->Name());
+        return out;
+    };
+    auto expected = [&](const Scene& s, const std::set<int>& gone) {
+        std::vector<std::string> out;
+        for (int i = 0; i < 60; ++i)
+            if (!gone.count(i) && (i % 3 == 2 || i == 4) == (&s == second)) out.push_back(fmt::format("o{}", i));
+        return out;
+    };
+    // A few: a child moved between scenes, its new parent's sibling, a lone
+    // component on a live object, two in the default scene.
+    world().Destroy(all[4]);
+    world().Destroy(all[8]);
+    world().Destroy(all[0]);
+    world().Destroy(all[31]);
+    world().Destroy(all[7]->GetComponent<HookRecorder>());
+    Step();
+    std::set<int> gone{0, 4, 8, 31};
+    EXPECT_EQ(names(scene()), expected(scene(), gone));
+    EXPECT_EQ(names(*second), expected(*second, gone));
+    EXPECT_EQ(all[7]->ComponentCount(), 0);
+    EXPECT_EQ(world().FindAll<HookRecorder>().size(), 60u - gone.size() - 1);
+    EXPECT_EQ(log.Only("destroyed").size(), gone.size() + 1);
+    // Many: half of what is left, and new objects made after.
+    for (int i = 1; i < 60; i += 2)
+        if (!gone.count(i)) {
+            world().Destroy(all[static_cast<std::size_t>(i)]);
+            gone.insert(i);
+        }
+    Step();
+    EXPECT_EQ(names(scene()), expected(scene(), gone));
+    EXPECT_EQ(names(*second), expected(*second, gone));
+    SceneObject* late = Create("late");
+    world().Destroy(all[2]);
+    gone.insert(2);
+    Step();
+    auto withLate = expected(scene(), gone);
+    withLate.push_back("late");
+    EXPECT_EQ(names(scene()), withLate);
+    EXPECT_EQ(names(*second), expected(*second, gone));
+    EXPECT_FALSE(late->IsDestroyed());
 }
 
 TEST_F(CoreHooks, InactiveObjectIsCreatedAtFirstActivation) {
