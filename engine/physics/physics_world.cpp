@@ -142,6 +142,8 @@ Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
 
 void PhysicsWorld::Watch::TransformChanged(Transform& t) {
     if (queued) return;
+    // Colliders out of the world are posed as they come back.
+    if (bodies.empty() && inWorld == 0) return;
     // The write-back of the one body on this object, with no trigger here:
     // nothing of it has to be brought in again.
     if (&t == owner->writingBack_ && triggers == 0 && bodies.size() == 1) return;
@@ -199,7 +201,14 @@ void PhysicsWorld::Listen(Collider& c) {
 // A component with trigger hooks may join a trigger's object at any time;
 // only objects whose component count changed are looked at again.
 void PhysicsWorld::HearQuietTriggers() {
+    // A count reads the trigger's object and its components, scattered in
+    // memory: fetched a few triggers ahead.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < quietTriggers_.size();) {
+        const size_t n = quietTriggers_.size();
+        if (i + kAhead < n) __builtin_prefetch(quietTriggers_[i + kAhead]);
+        if (i + kAhead / 2 < n) __builtin_prefetch(&quietTriggers_[i + kAhead / 2]->Object());
+        if (i + kAhead / 4 < n) __builtin_prefetch(quietTriggers_[i + kAhead / 4]->Object().AllComponents().data());
         Collider* c = quietTriggers_[i];
         const int count = c->Object().ComponentCount();
         if (count != c->componentsSeen) {
@@ -308,6 +317,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.seenScale = state.shape.scale;
     c.seenVersion = 0;
     c.pendingFlush = false;
+    c.inBulletWorld = false;
     Enlist(colliders_, &c);
     Watch& watch = WatchOf(c.Object().GetTransform());
     watch.colliders.push_back(&c);
@@ -321,7 +331,7 @@ void PhysicsWorld::Add(Collider& c) {
         quietTriggers_.push_back(&c);
     }
     PoseCollider(c);
-    bullet_->SetColliderInWorld(id, c.IsActiveAndEnabled());
+    SetInWorld(c, c.IsActiveAndEnabled());
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -335,10 +345,18 @@ void PhysicsWorld::Remove(Collider& c) {
         quietTriggers_[c.quietIndex]->quietIndex = c.quietIndex;
         quietTriggers_.pop_back();
     }
+    if (c.inBulletWorld && c.watch) --static_cast<Watch*>(c.watch)->inWorld;
+    c.inBulletWorld = false;
     Unwatch(c.Object().GetTransform(), nullptr, &c);
     c.watch = nullptr;
     c.Attach(nullptr, 0);
     c.owner = nullptr;
+}
+
+void PhysicsWorld::SetInWorld(Collider& c, bool in) {
+    if (c.inBulletWorld != in && c.watch) static_cast<Watch*>(c.watch)->inWorld += in ? 1 : -1;
+    c.inBulletWorld = in;
+    bullet_->SetColliderInWorld(c.ColliderId(), in);
 }
 
 Collider* PhysicsWorld::FindCollider(uint64_t id) const {
@@ -403,21 +421,54 @@ void PhysicsWorld::FlushColliders(bool solidsOnly) {
     TakeDirty();
     std::vector<Collider*> colliders;
     colliders.swap(dirtyColliders_);
-    for (Collider* c : colliders) {
-        c->pendingFlush = false;
-        if (c->ColliderId() == 0) continue;
-        if (solidsOnly && c->IsTrigger()) {
-            // Left for the flush after the step: the step itself never looks at
-            // triggers, and their objects move again in the write-back.
-            if (c->watch) c->watch->TransformChanged(c->Object().GetTransform());
-            continue;
+    std::vector<Collider*> kept;
+    if (solidsOnly) kept.swap(deferredTriggers_);
+    // Each pose reads the component, its transform, Bullet's record and its
+    // object, all scattered in memory: they are fetched a few colliders ahead.
+    const size_t n = colliders.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const Collider* later = colliders[i + kAhead];
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->seenVersion);
         }
+        if (i + kAhead / 2 < n) {
+            const Collider* later = colliders[i + kAhead / 2];
+            const Transform& t = later->Object().GetTransform();
+            __builtin_prefetch(&t);
+            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 128);
+            bullet_->PrefetchCollider(later->ColliderId(), 0);
+        }
+        if (i + kAhead / 4 < n) bullet_->PrefetchCollider(colliders[i + kAhead / 4]->ColliderId(), 1);
+        Collider* c = colliders[i];
         // One out of the world (a soldier's switched-off draw sphere, the
         // colliders of the dead) is posed as it comes back (ActiveChanged).
-        if (!bullet_->ColliderInWorld(c->ColliderId())) continue;
+        if (c->ColliderId() == 0 || !c->inBulletWorld) {
+            c->pendingFlush = false;
+            continue;
+        }
+        if (solidsOnly && c->IsTrigger()) {
+            // Left for the flush after the step, first of that flush's list
+            // as it would be heard again: the step itself never looks at
+            // triggers, and their objects move again in the write-back.
+            kept.push_back(c);
+            continue;
+        }
+        c->pendingFlush = false;
         if (c->Object().GetTransform().Version() != c->seenVersion) PoseCollider(*c);
     }
     colliders.clear();
+    if (solidsOnly) {
+        // Nothing was heard during the loop: the kept ones lead the next list.
+        colliders.swap(kept);
+        colliders.insert(colliders.end(), dirtyColliders_.begin(), dirtyColliders_.end());
+        dirtyColliders_.swap(colliders);
+        colliders.clear();
+        deferredTriggers_.swap(colliders);  // keep the capacity
+        return;
+    }
     if (dirtyColliders_.empty()) dirtyColliders_.swap(colliders);  // keep the capacity
 }
 
@@ -664,7 +715,7 @@ void PhysicsWorld::ActiveChanged(Collider& c) {
     if (c.ColliderId() == 0) return;
     bool in = c.IsActiveAndEnabled();
     if (in) PoseCollider(c);
-    bullet_->SetColliderInWorld(c.ColliderId(), in);
+    SetInWorld(c, in);
 }
 
 void PhysicsWorld::ActiveChanged(Rigidbody& b) {

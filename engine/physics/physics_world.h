@@ -129,6 +129,7 @@ private:
         std::vector<Rigidbody*> bodies;
         std::vector<Collider*> colliders;
         int triggers = 0;  // of those colliders
+        int inWorld = 0;   // of those colliders, the ones in the Bullet world
         bool queued = false;
         PhysicsWorld* owner = nullptr;
         void TransformChanged(Transform&) override;
@@ -142,6 +143,7 @@ private:
     void HearQuietTriggers();
     bool HasTriggerHooks(const Collider& c) const;
     void PoseCollider(Collider& c);
+    void SetInWorld(Collider& c, bool in);
     void WriteBack();
     void WriteBack(Rigidbody& b, glm::vec3 position, glm::quat rotation);
     void DispatchTriggers();
@@ -165,6 +167,7 @@ private:
     std::vector<std::unique_ptr<Watch>> retired_;  // unwatched while queued
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<Collider*> deferredTriggers_;  // spare storage for the triggers a solids-only flush keeps
     // Triggers nobody listens to yet: a component with trigger hooks added
     // later to their object makes them listened.
     std::vector<Collider*> quietTriggers_;
