@@ -511,8 +511,10 @@ public:
                             static_cast<size_t>(last) == users.size();
         body->setUserIndex3(listed ? last : -1);
         if (listed) users.push_back(static_cast<BulletWorld::Body*>(body->getUserPointer())->user);
+        else ++unlisted_;
     }
     void removeRigidBody(btRigidBody* body) override {
+        if (body->getUserIndex3() < 0) --unlisted_;
         int at = body->getUserIndex3();
         if (at < 0 || at >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[at] != body)
             at = m_nonStaticRigidBodies.findLinearSearch(body);
@@ -529,6 +531,34 @@ public:
         }
         body->setUserIndex3(-1);
         btCollisionWorld::removeCollisionObject(body);
+    }
+
+private:
+    int unlisted_ = 0;  // bodies in the world but not in its list of moving ones
+    std::vector<std::pair<int, btRigidBody*>> awake_;
+
+public:
+    // Bullet's own walks every object in the world for the awake ones: here
+    // only its moving bodies are looked at (nothing else in this world is
+    // ever awake: colliders and triggers stay asleep, a body added as static
+    // makes the walk Bullet's again), and they are updated in the world's
+    // order, so the broadphase sees the same calls in the same order.
+    void updateAabbs() override {
+        if (unlisted_ > 0 || m_forceUpdateAllAabbs) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        awake_.clear();
+        bool ordered = true;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive()) continue;
+            const int at = body->getWorldArrayIndex();
+            ordered = ordered && (awake_.empty() || awake_.back().first < at);
+            awake_.emplace_back(at, body);
+        }
+        if (!ordered) std::sort(awake_.begin(), awake_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [at, body] : awake_) updateSingleAabb(body);
     }
     void SetUser(btRigidBody* body, void* user) {
         const int at = body->getUserIndex3();
