@@ -10,6 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HA_WATCH_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HA_WATCH_POOL_OFF 1
+#endif
+#endif
 
 namespace eng::physics {
 
@@ -19,7 +29,44 @@ detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<detail::BulletWorld>()) {
+class PhysicsWorld::WatchPool {
+public:
+    Watch* Make() {
+#ifdef HA_WATCH_POOL_OFF
+        return new Watch();  // the ordinary heap, so that a use after free is caught
+#else
+        if (free_.empty()) Grow();
+        void* slot = free_.back();
+        free_.pop_back();
+        return new (slot) Watch();
+#endif
+    }
+    void Free(Watch* w) {
+#ifdef HA_WATCH_POOL_OFF
+        delete w;
+#else
+        w->~Watch();
+        free_.push_back(w);
+#endif
+    }
+
+private:
+    struct Slot {
+        alignas(Watch) std::byte bytes[sizeof(Watch)];
+    };
+    static constexpr size_t kBlock = 256;
+    void Grow() {
+        blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+        for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
+    }
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<void*> free_;
+};
+
+void PhysicsWorld::WatchDelete::operator()(Watch* w) const { pool->Free(w); }
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), bullet_(std::make_unique<detail::BulletWorld>()), watchPool_(std::make_unique<WatchPool>()) {
     subscriptions_.Add(world_.Scenes().SceneReplacing().Connect([this] { replacing_ = true; }));
     subscriptions_.Add(world_.Scenes().SceneReplaced().Connect([this](Scene&) { FreshWorld(); }));
     subscriptions_.Add(world_.AddSystem(FrameStage::PhysicsSimulate, 0, [this](float dt) { Simulate(dt); }));
@@ -152,9 +199,9 @@ void PhysicsWorld::Watch::TransformChanged(Transform& t) {
 }
 
 PhysicsWorld::Watch& PhysicsWorld::WatchOf(Transform& t) {
-    std::unique_ptr<Watch>& slot = watches_[&t];
+    WatchPtr& slot = watches_.try_emplace(&t, nullptr, WatchDelete{watchPool_.get()}).first->second;
     if (!slot) {
-        slot = std::make_unique<Watch>();
+        slot.reset(watchPool_->Make());
         slot->transform = &t;
         slot->owner = this;
         t.SetListener(slot.get());
@@ -368,7 +415,23 @@ Collider* PhysicsWorld::FindCollider(uint64_t id) const {
 // The bodies and colliders of every object moved since the last look, each
 // once, in the order the moves were heard (the same in every run).
 void PhysicsWorld::TakeDirty() {
-    for (Watch* w : dirty_) {
+    // Each watch, its lists and their components lie apart in memory: they
+    // are fetched a few watches ahead.
+    const size_t n = dirty_.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(dirty_[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const Watch* later = dirty_[i + kAhead / 2];
+            __builtin_prefetch(later->colliders.data());
+            __builtin_prefetch(later->bodies.data());
+        }
+        if (i + kAhead / 4 < n) {
+            const Watch* later = dirty_[i + kAhead / 4];
+            for (const Collider* c : later->colliders) __builtin_prefetch(&c->pendingFlush, 1);
+            for (const Rigidbody* b : later->bodies) __builtin_prefetch(&b->pendingFlush, 1);
+        }
+        Watch* w = dirty_[i];
         w->queued = false;
         for (Rigidbody* b : w->bodies)
             if (!b->pendingFlush) {

@@ -134,6 +134,14 @@ private:
         PhysicsWorld* owner = nullptr;
         void TransformChanged(Transform&) override;
     };
+    // Watches are made in blocks, in the order they are asked for: an object
+    // and its children, made together, are heard together at every move.
+    class WatchPool;
+    struct WatchDelete {
+        WatchPool* pool;
+        void operator()(Watch* w) const;
+    };
+    using WatchPtr = std::unique_ptr<Watch, WatchDelete>;
     Watch& WatchOf(Transform& t);
     void Unwatch(Transform& t, Rigidbody* body, Collider* collider);
     void FreshWorld();
@@ -162,9 +170,10 @@ private:
     std::vector<Collider*> byBulletId_;  // indexed by Bullet-layer id
     // Objects with physics components, and those whose transform moved since
     // their last flush; the bodies and colliders of the latter, by id.
-    std::unordered_map<Transform*, std::unique_ptr<Watch>> watches_;
+    std::unique_ptr<WatchPool> watchPool_;  // before the watches: it outlives them
+    std::unordered_map<Transform*, WatchPtr> watches_;
     std::vector<Watch*> dirty_;
-    std::vector<std::unique_ptr<Watch>> retired_;  // unwatched while queued
+    std::vector<WatchPtr> retired_;  // unwatched while queued
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;
     std::vector<Collider*> deferredTriggers_;  // spare storage for the triggers a solids-only flush keeps
