@@ -75,6 +75,9 @@ public:
     size_t quietIndex = 0;        // place among the triggers nobody listens to
     int componentsSeen = -1;      // its object's component count when last looked at
     bool pendingFlush = false;
+    // In the Bullet world, as the physics world last put it there: the flush
+    // passes over one that is not without reading Bullet's record.
+    bool inBulletWorld = false;
     bool countedTrigger = false;  // as its object's watch counts it
     Transform::Listener* watch = nullptr;  // what hears of its object's moves
     // Makes a trigger listened (asking for its signals does this).

@@ -10,6 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HA_WATCH_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HA_WATCH_POOL_OFF 1
+#endif
+#endif
 
 namespace eng::physics {
 
@@ -19,7 +29,44 @@ detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<detail::BulletWorld>()) {
+class PhysicsWorld::WatchPool {
+public:
+    Watch* Make() {
+#ifdef HA_WATCH_POOL_OFF
+        return new Watch();  // the ordinary heap, so that a use after free is caught
+#else
+        if (free_.empty()) Grow();
+        void* slot = free_.back();
+        free_.pop_back();
+        return new (slot) Watch();
+#endif
+    }
+    void Free(Watch* w) {
+#ifdef HA_WATCH_POOL_OFF
+        delete w;
+#else
+        w->~Watch();
+        free_.push_back(w);
+#endif
+    }
+
+private:
+    struct Slot {
+        alignas(Watch) std::byte bytes[sizeof(Watch)];
+    };
+    static constexpr size_t kBlock = 256;
+    void Grow() {
+        blocks_.push_back(std::make_unique<Slot[]>(kBlock));
+        for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
+    }
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<void*> free_;
+};
+
+void PhysicsWorld::WatchDelete::operator()(Watch* w) const { pool->Free(w); }
+
+PhysicsWorld::PhysicsWorld(World& world)
+    : world_(world), bullet_(std::make_unique<detail::BulletWorld>()), watchPool_(std::make_unique<WatchPool>()) {
     subscriptions_.Add(world_.Scenes().SceneReplacing().Connect([this] { replacing_ = true; }));
     subscriptions_.Add(world_.Scenes().SceneReplaced().Connect([this](Scene&) { FreshWorld(); }));
     subscriptions_.Add(world_.AddSystem(FrameStage::PhysicsSimulate, 0, [this](float dt) { Simulate(dt); }));
@@ -142,6 +189,8 @@ Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
 
 void PhysicsWorld::Watch::TransformChanged(Transform& t) {
     if (queued) return;
+    // Colliders out of the world are posed as they come back.
+    if (bodies.empty() && inWorld == 0) return;
     // The write-back of the one body on this object, with no trigger here:
     // nothing of it has to be brought in again.
     if (&t == owner->writingBack_ && triggers == 0 && bodies.size() == 1) return;
@@ -150,9 +199,9 @@ void PhysicsWorld::Watch::TransformChanged(Transform& t) {
 }
 
 PhysicsWorld::Watch& PhysicsWorld::WatchOf(Transform& t) {
-    std::unique_ptr<Watch>& slot = watches_[&t];
+    WatchPtr& slot = watches_.try_emplace(&t, nullptr, WatchDelete{watchPool_.get()}).first->second;
     if (!slot) {
-        slot = std::make_unique<Watch>();
+        slot.reset(watchPool_->Make());
         slot->transform = &t;
         slot->owner = this;
         t.SetListener(slot.get());
@@ -199,7 +248,14 @@ void PhysicsWorld::Listen(Collider& c) {
 // A component with trigger hooks may join a trigger's object at any time;
 // only objects whose component count changed are looked at again.
 void PhysicsWorld::HearQuietTriggers() {
+    // A count reads the trigger's object and its components, scattered in
+    // memory: fetched a few triggers ahead.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < quietTriggers_.size();) {
+        const size_t n = quietTriggers_.size();
+        if (i + kAhead < n) __builtin_prefetch(quietTriggers_[i + kAhead]);
+        if (i + kAhead / 2 < n) __builtin_prefetch(&quietTriggers_[i + kAhead / 2]->Object());
+        if (i + kAhead / 4 < n) __builtin_prefetch(quietTriggers_[i + kAhead / 4]->Object().AllComponents().data());
         Collider* c = quietTriggers_[i];
         const int count = c->Object().ComponentCount();
         if (count != c->componentsSeen) {
@@ -308,6 +364,7 @@ void PhysicsWorld::Add(Collider& c) {
     c.seenScale = state.shape.scale;
     c.seenVersion = 0;
     c.pendingFlush = false;
+    c.inBulletWorld = false;
     Enlist(colliders_, &c);
     Watch& watch = WatchOf(c.Object().GetTransform());
     watch.colliders.push_back(&c);
@@ -321,7 +378,7 @@ void PhysicsWorld::Add(Collider& c) {
         quietTriggers_.push_back(&c);
     }
     PoseCollider(c);
-    bullet_->SetColliderInWorld(id, c.IsActiveAndEnabled());
+    SetInWorld(c, c.IsActiveAndEnabled());
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -335,10 +392,18 @@ void PhysicsWorld::Remove(Collider& c) {
         quietTriggers_[c.quietIndex]->quietIndex = c.quietIndex;
         quietTriggers_.pop_back();
     }
+    if (c.inBulletWorld && c.watch) --static_cast<Watch*>(c.watch)->inWorld;
+    c.inBulletWorld = false;
     Unwatch(c.Object().GetTransform(), nullptr, &c);
     c.watch = nullptr;
     c.Attach(nullptr, 0);
     c.owner = nullptr;
+}
+
+void PhysicsWorld::SetInWorld(Collider& c, bool in) {
+    if (c.inBulletWorld != in && c.watch) static_cast<Watch*>(c.watch)->inWorld += in ? 1 : -1;
+    c.inBulletWorld = in;
+    bullet_->SetColliderInWorld(c.ColliderId(), in);
 }
 
 Collider* PhysicsWorld::FindCollider(uint64_t id) const {
@@ -350,7 +415,23 @@ Collider* PhysicsWorld::FindCollider(uint64_t id) const {
 // The bodies and colliders of every object moved since the last look, each
 // once, in the order the moves were heard (the same in every run).
 void PhysicsWorld::TakeDirty() {
-    for (Watch* w : dirty_) {
+    // Each watch, its lists and their components lie apart in memory: they
+    // are fetched a few watches ahead.
+    const size_t n = dirty_.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(dirty_[i + kAhead]);
+        if (i + kAhead / 2 < n) {
+            const Watch* later = dirty_[i + kAhead / 2];
+            __builtin_prefetch(later->colliders.data());
+            __builtin_prefetch(later->bodies.data());
+        }
+        if (i + kAhead / 4 < n) {
+            const Watch* later = dirty_[i + kAhead / 4];
+            for (const Collider* c : later->colliders) __builtin_prefetch(&c->pendingFlush, 1);
+            for (const Rigidbody* b : later->bodies) __builtin_prefetch(&b->pendingFlush, 1);
+        }
+        Watch* w = dirty_[i];
         w->queued = false;
         for (Rigidbody* b : w->bodies)
             if (!b->pendingFlush) {
@@ -403,21 +484,54 @@ void PhysicsWorld::FlushColliders(bool solidsOnly) {
     TakeDirty();
     std::vector<Collider*> colliders;
     colliders.swap(dirtyColliders_);
-    for (Collider* c : colliders) {
-        c->pendingFlush = false;
-        if (c->ColliderId() == 0) continue;
-        if (solidsOnly && c->IsTrigger()) {
-            // Left for the flush after the step: the step itself never looks at
-            // triggers, and their objects move again in the write-back.
-            if (c->watch) c->watch->TransformChanged(c->Object().GetTransform());
-            continue;
+    std::vector<Collider*> kept;
+    if (solidsOnly) kept.swap(deferredTriggers_);
+    // Each pose reads the component, its transform, Bullet's record and its
+    // object, all scattered in memory: they are fetched a few colliders ahead.
+    const size_t n = colliders.size();
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const Collider* later = colliders[i + kAhead];
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->seenVersion);
         }
+        if (i + kAhead / 2 < n) {
+            const Collider* later = colliders[i + kAhead / 2];
+            const Transform& t = later->Object().GetTransform();
+            __builtin_prefetch(&t);
+            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 128);
+            bullet_->PrefetchCollider(later->ColliderId(), 0);
+        }
+        if (i + kAhead / 4 < n) bullet_->PrefetchCollider(colliders[i + kAhead / 4]->ColliderId(), 1);
+        Collider* c = colliders[i];
         // One out of the world (a soldier's switched-off draw sphere, the
         // colliders of the dead) is posed as it comes back (ActiveChanged).
-        if (!bullet_->ColliderInWorld(c->ColliderId())) continue;
+        if (c->ColliderId() == 0 || !c->inBulletWorld) {
+            c->pendingFlush = false;
+            continue;
+        }
+        if (solidsOnly && c->IsTrigger()) {
+            // Left for the flush after the step, first of that flush's list
+            // as it would be heard again: the step itself never looks at
+            // triggers, and their objects move again in the write-back.
+            kept.push_back(c);
+            continue;
+        }
+        c->pendingFlush = false;
         if (c->Object().GetTransform().Version() != c->seenVersion) PoseCollider(*c);
     }
     colliders.clear();
+    if (solidsOnly) {
+        // Nothing was heard during the loop: the kept ones lead the next list.
+        colliders.swap(kept);
+        colliders.insert(colliders.end(), dirtyColliders_.begin(), dirtyColliders_.end());
+        dirtyColliders_.swap(colliders);
+        colliders.clear();
+        deferredTriggers_.swap(colliders);  // keep the capacity
+        return;
+    }
     if (dirtyColliders_.empty()) dirtyColliders_.swap(colliders);  // keep the capacity
 }
 
@@ -664,7 +778,7 @@ void PhysicsWorld::ActiveChanged(Collider& c) {
     if (c.ColliderId() == 0) return;
     bool in = c.IsActiveAndEnabled();
     if (in) PoseCollider(c);
-    bullet_->SetColliderInWorld(c.ColliderId(), in);
+    SetInWorld(c, in);
 }
 
 void PhysicsWorld::ActiveChanged(Rigidbody& b) {

@@ -129,10 +129,19 @@ private:
         std::vector<Rigidbody*> bodies;
         std::vector<Collider*> colliders;
         int triggers = 0;  // of those colliders
+        int inWorld = 0;   // of those colliders, the ones in the Bullet world
         bool queued = false;
         PhysicsWorld* owner = nullptr;
         void TransformChanged(Transform&) override;
     };
+    // Watches are made in blocks, in the order they are asked for: an object
+    // and its children, made together, are heard together at every move.
+    class WatchPool;
+    struct WatchDelete {
+        WatchPool* pool;
+        void operator()(Watch* w) const;
+    };
+    using WatchPtr = std::unique_ptr<Watch, WatchDelete>;
     Watch& WatchOf(Transform& t);
     void Unwatch(Transform& t, Rigidbody* body, Collider* collider);
     void FreshWorld();
@@ -142,6 +151,7 @@ private:
     void HearQuietTriggers();
     bool HasTriggerHooks(const Collider& c) const;
     void PoseCollider(Collider& c);
+    void SetInWorld(Collider& c, bool in);
     void WriteBack();
     void WriteBack(Rigidbody& b, glm::vec3 position, glm::quat rotation);
     void DispatchTriggers();
@@ -160,11 +170,13 @@ private:
     std::vector<Collider*> byBulletId_;  // indexed by Bullet-layer id
     // Objects with physics components, and those whose transform moved since
     // their last flush; the bodies and colliders of the latter, by id.
-    std::unordered_map<Transform*, std::unique_ptr<Watch>> watches_;
+    std::unique_ptr<WatchPool> watchPool_;  // before the watches: it outlives them
+    std::unordered_map<Transform*, WatchPtr> watches_;
     std::vector<Watch*> dirty_;
-    std::vector<std::unique_ptr<Watch>> retired_;  // unwatched while queued
+    std::vector<WatchPtr> retired_;  // unwatched while queued
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;
+    std::vector<Collider*> deferredTriggers_;  // spare storage for the triggers a solids-only flush keeps
     // Triggers nobody listens to yet: a component with trigger hooks added
     // later to their object makes them listened.
     std::vector<Collider*> quietTriggers_;

@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,16 @@ Pose ToPose(const btTransform& t) { return {ToGlm(t.getOrigin()), ToGlm(t.getRot
 enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2, kQueryObject = 3 };
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+void PrefetchLines(const void* p, size_t bytes) {
+    const auto* at = static_cast<const char*>(p);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+}
+// The bytes of a record up to one of its members: its hot part.
+template <class T, class M>
+size_t BytesBefore(const T& record, const M& member) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&record));
+}
 
 }  // namespace
 
@@ -78,6 +89,25 @@ struct BulletWorld::Collider {
     ColliderState state;
     bool inWorld = false;
     Pose pose;  // world pose of the object (standalone) or relative to the body's object
+    // What posing a standalone collider reads and writes, next to the above:
+    // its object, and for a trigger its bounds and places in the broadphases.
+    // Standalone object for static solids and for triggers.
+    std::unique_ptr<btCollisionObject> object;
+    bool added = false;
+    // Every trigger in the world has a place among the triggers; one that is
+    // listened to and may meet solids has one among the solids too.
+    bool inMain = false;
+    btBroadphaseProxy* sensorProxy = nullptr;
+    // A trigger's bounds in the broadphase reach a little past the shape, so
+    // that a moving trigger is re-filed there only now and then.
+    btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};
+    // A listened trigger's touching colliders (id order), and for any
+    // collider the triggers whose sets hold it, so that leaving costs only
+    // what touches it.
+    std::vector<Id> touching;
+    std::vector<Id> touchedBy;
+    std::vector<Id> found;  // this step's, while the triggers are tested
+    std::vector<Id> lastFound;  // last step's list as found, to see at once that nothing changed
     std::shared_ptr<btCollisionShape> convex;  // shared by colliders of the same shape
     // Mesh data: our own copy of the vertices is what Bullet reads.
     std::vector<btScalar> vertices;
@@ -88,23 +118,6 @@ struct BulletWorld::Collider {
     btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0};
     uint64_t meshCount = 0;
     MeshRefitStats stats;
-    // Standalone object for static solids and for triggers.
-    std::unique_ptr<btCollisionObject> object;
-    bool added = false;
-    // A listened trigger's touching colliders (id order), and for any
-    // collider the triggers whose sets hold it, so that leaving costs only
-    // what touches it.
-    std::vector<Id> touching;
-    std::vector<Id> touchedBy;
-    std::vector<Id> found;  // this step's, while the triggers are tested
-    // A trigger's bounds in the broadphase reach a little past the shape, so
-    // that a moving trigger is re-filed there only now and then.
-    btVector3 fatMin{0, 0, 0}, fatMax{0, 0, 0};
-    // Every trigger in the world has a place among the triggers; one that is
-    // listened to and may meet solids has one among the solids too.
-    btBroadphaseProxy* sensorProxy = nullptr;
-    bool inMain = false;
-    std::vector<Id> lastFound;  // last step's list as found, to see at once that nothing changed
     // The trigger updates run before it joined the world: one listened to
     // before the next update had no set at the last, so it takes none.
     uint64_t joinedAt = 0;
@@ -137,7 +150,17 @@ struct BulletWorld::Body {
     bool inWorld = false;
     bool added = false;
     bool shapeDirty = true;
+    bool queued = false;       // in the flush queue
     std::unique_ptr<btRigidBody, PooledBody> rb;
+    // A body that cannot turn with one offset child carries that child's shape
+    // itself, its Bullet frame moved by the offset (in the object's frame);
+    // every pose read or written goes through ObjectTransform / Place.
+    btVector3 shift{0, 0, 0};
+    // Each part of a move is kept on its own, so that a move of the position
+    // and a write of the rotation (through the transform) in one step both apply.
+    // (Together with the above: what the flush of a queued move reads.)
+    std::optional<glm::vec3> pendingPosition;
+    std::optional<glm::quat> pendingRotation;
     std::unique_ptr<btCompoundShape> compound;
     btSphereShape placeholder{0.5f};
     std::set<Id> members;      // solid colliders attached, in the world or not
@@ -145,11 +168,6 @@ struct BulletWorld::Body {
     std::vector<Id> sensors;   // triggers on this body
     uint32_t childLayers = 0;  // a bit for the layer of each child
     bool usesCompound = false;
-    // A body that cannot turn with one offset child carries that child's shape
-    // itself, its Bullet frame moved by the offset (in the object's frame);
-    // every pose read or written goes through ObjectTransform / Place.
-    btVector3 shift{0, 0, 0};
-    bool queued = false;       // in the flush queue
     btTransform ObjectTransform() const {
         btTransform t = rb->getWorldTransform();
         if (!shift.isZero()) t.setOrigin(t.getOrigin() - t.getBasis() * shift);
@@ -170,10 +188,6 @@ struct BulletWorld::Body {
         rb->setWorldTransform(Frame(world));
         rb->setInterpolationWorldTransform(Frame(interpolation));
     }
-    // Each part of a move is kept on its own, so that a move of the position
-    // and a write of the rotation (through the transform) in one step both apply.
-    std::optional<glm::vec3> pendingPosition;
-    std::optional<glm::quat> pendingRotation;
     bool HasPendingMove() const { return pendingPosition || pendingRotation; }
     void ClearPendingMove() {
         pendingPosition.reset();
@@ -497,8 +511,10 @@ public:
                             static_cast<size_t>(last) == users.size();
         body->setUserIndex3(listed ? last : -1);
         if (listed) users.push_back(static_cast<BulletWorld::Body*>(body->getUserPointer())->user);
+        else ++unlisted_;
     }
     void removeRigidBody(btRigidBody* body) override {
+        if (body->getUserIndex3() < 0) --unlisted_;
         int at = body->getUserIndex3();
         if (at < 0 || at >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[at] != body)
             at = m_nonStaticRigidBodies.findLinearSearch(body);
@@ -515,6 +531,34 @@ public:
         }
         body->setUserIndex3(-1);
         btCollisionWorld::removeCollisionObject(body);
+    }
+
+private:
+    int unlisted_ = 0;  // bodies in the world but not in its list of moving ones
+    std::vector<std::pair<int, btRigidBody*>> awake_;
+
+public:
+    // Bullet's own walks every object in the world for the awake ones: here
+    // only its moving bodies are looked at (nothing else in this world is
+    // ever awake: colliders and triggers stay asleep, a body added as static
+    // makes the walk Bullet's again), and they are updated in the world's
+    // order, so the broadphase sees the same calls in the same order.
+    void updateAabbs() override {
+        if (unlisted_ > 0 || m_forceUpdateAllAabbs) {
+            btDiscreteDynamicsWorld::updateAabbs();
+            return;
+        }
+        awake_.clear();
+        bool ordered = true;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive()) continue;
+            const int at = body->getWorldArrayIndex();
+            ordered = ordered && (awake_.empty() || awake_.back().first < at);
+            awake_.emplace_back(at, body);
+        }
+        if (!ordered) std::sort(awake_.begin(), awake_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [at, body] : awake_) updateSingleAabb(body);
     }
     void SetUser(btRigidBody* body, void* user) {
         const int at = body->getUserIndex3();
@@ -614,7 +658,23 @@ void BulletWorld::Flush() {
         // In the order they were queued (the same in every run).
         std::vector<Id> queued;
         queued.swap(queuedBodies_);
-        for (Id id : queued) {
+        // A walking crowd queues every body every step: each one's record,
+        // Bullet body and broadphase entry are fetched a few bodies ahead.
+        const size_t n = queued.size();
+        constexpr size_t kAhead = 8;
+        auto body = [&](size_t i) -> const Body* {
+            const Id id = queued[i];
+            return id < bodyIndex_.size() ? bodyIndex_[id] : nullptr;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n)
+                if (const Body* later = body(i + kAhead)) PrefetchLines(later, BytesBefore(*later, later->compound));
+            if (i + kAhead / 2 < n)
+                if (const Body* later = body(i + kAhead / 2)) PrefetchLines(later->rb.get(), sizeof(btCollisionObject));
+            if (i + kAhead / 4 < n)
+                if (const Body* later = body(i + kAhead / 4))
+                    if (const btBroadphaseProxy* proxy = later->rb->getBroadphaseHandle()) PrefetchLines(proxy, sizeof(btDbvtProxy));
+            const Id id = queued[i];
             if (id >= bodyIndex_.size() || !bodyIndex_[id]) continue;  // destroyed meanwhile
             Body* b = bodyIndex_[id];
             b->queued = false;
@@ -1137,7 +1197,7 @@ void BulletWorld::AddColliderObject(Collider& c) {
     c.sensorProxy = sensorPhase_->createProxy(lo, hi, c.Shape()->getShapeType(), c.object.get(), group, mask,
                                              dispatcher_.get());
     sensorLayers_ |= 1u << c.state.layer;
-    if (c.state.listened) listenedTriggers_.insert(c.id);
+    if (c.state.listened && listenedTriggers_.insert(c.id).second) listenedStale_ = true;
     UpdateSensorMain(c);
 }
 
@@ -1209,7 +1269,7 @@ void BulletWorld::RemoveColliderObject(Collider& c) {
     c.UpdateHears();
     Publish(c);
     c.lastFound.clear();
-    listenedTriggers_.erase(c.id);
+    if (listenedTriggers_.erase(c.id)) listenedStale_ = true;
 }
 
 // Puts a collider where its flags say: its own object, or a child of its body.
@@ -1322,7 +1382,7 @@ void BulletWorld::SetTriggerListened(Id id, bool listened) {
     Publish(c);
     if (!c.state.trigger || !c.added) return;
     if (listened) {
-        listenedTriggers_.insert(id);
+        if (listenedTriggers_.insert(id).second) listenedStale_ = true;
         // The pairs the filter left out until now, then the set as it stands.
         FindPairsOf(c);
         UpdateSensorMain(c);
@@ -1332,7 +1392,7 @@ void BulletWorld::SetTriggerListened(Id id, bool listened) {
     } else {
         // Pairs it alone kept stay until the broadphase drops them; they are
         // no longer tested for it.
-        listenedTriggers_.erase(id);
+        if (listenedTriggers_.erase(id)) listenedStale_ = true;
         ForgetTouching(id);
         UpdateSensorMain(c);
     }
@@ -1362,6 +1422,16 @@ void BulletWorld::SetColliderPose(Id id, const Pose& pose) {
 }
 
 const BulletWorld::ColliderState& BulletWorld::GetColliderState(Id id) const { return C(id).state; }
+
+void BulletWorld::PrefetchCollider(Id id, int stage) const {
+    if (id >= colliderIndex_.size() || !colliderIndex_[id]) return;
+    const Collider* c = colliderIndex_[id];
+    if (stage == 0) {
+        PrefetchLines(c, BytesBefore(*c, c->convex));
+    } else if (const btCollisionObject* o = c->object.get()) {
+        PrefetchLines(o, sizeof(btCollisionObject));
+    }
+}
 
 std::optional<std::pair<glm::vec3, glm::vec3>> BulletWorld::ColliderBounds(Id id) {
     Flush();
@@ -1775,9 +1845,25 @@ std::vector<TriggerEvent> BulletWorld::UpdateTriggers() {
     // pairs among the triggers that drifted apart are dropped now and then.
     world_->updateAabbs();
     sensorPhase_->calculateOverlappingPairs(dispatcher_.get());
-    for (Id id : listenedTriggers_) TestTriggerPairs(C(id), true);
-    for (Id id : listenedTriggers_) {
-        Collider& t = C(id);
+    if (listenedStale_) {
+        listened_.clear();
+        for (Id id : listenedTriggers_) listened_.push_back(&C(id));
+        listenedStale_ = false;
+    }
+    // The triggers' records lie all over memory: each is fetched a few ahead.
+    const size_t n = listened_.size();
+    constexpr size_t kAhead = 4;
+    auto fetch = [&](size_t i) {
+        if (i + kAhead < n) PrefetchLines(listened_[i + kAhead], BytesBefore(*listened_[i + kAhead], listened_[i + kAhead]->convex));
+    };
+    for (size_t i = 0; i < n; ++i) {
+        fetch(i);
+        TestTriggerPairs(*listened_[i], true);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        fetch(i);
+        Collider& t = *listened_[i];
+        const Id id = t.id;
         std::vector<Id>& now = t.found;
         // Found in the order of its pairs, which rarely changes: the same list
         // as last step is the same set.

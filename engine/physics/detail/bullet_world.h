@@ -172,6 +172,10 @@ public:
     // solid collider on a body, its pose relative to the body's object.
     void SetColliderPose(Id collider, const Pose& pose);
     const ColliderState& GetColliderState(Id collider) const;
+    // Fetches into the cache what posing the collider reads: at stage 0 its
+    // record, at 1 (a little later, the record being there) its Bullet
+    // object. For loops over many colliders, whose records lie all over memory.
+    void PrefetchCollider(Id collider, int stage) const;
     // World-space bounds; nullopt while out of the world.
     std::optional<std::pair<glm::vec3, glm::vec3>> ColliderBounds(Id collider);
     // Refits a mesh collider to its source's edits; returns true when it changed.
@@ -303,6 +307,8 @@ private:
     std::vector<Body*> bodyIndex_;          // by id, for O(1) lookups
     std::vector<Collider*> colliderIndex_;
     std::set<Id> listenedTriggers_;  // listened triggers in the broadphase
+    std::vector<Collider*> listened_;  // the same records, in id order, rebuilt when stale
+    bool listenedStale_ = true;
     std::set<Id> meshColliders_;
     std::vector<Id> queuedBodies_;   // waiting for a rebuild or a move
     std::vector<AwakePose> awake_;   // AwakeBodies' list, its storage kept

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -460,6 +461,45 @@ TEST_F(PhysicsComponents, AFlushBringsInOnlyWhatMovedSinceTheLastOne) {
     EXPECT_EQ(&hit->collider->Object(), crates[7]);
     EXPECT_NEAR(hit->point.y, 4.5f, 1e-4f);
     EXPECT_EQ(physics().GetCounters().collidersPosed, after.collidersPosed + 1);
+}
+
+// A soldier's switched-off sphere rides along with its body unposed; back on,
+// and the body's other trigger staying on all along, both sit where their
+// objects are and hear what is there.
+TEST_F(PhysicsComponents, ASwitchedOffTriggerOnAMovingBodyIsPosedOnlyAsItComesBack) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* ball = Ball("ball", {0, 0, 0});
+    ball->GetComponent<Rigidbody>()->SetVelocity({5, 0, 0});
+    auto sensor = [&](const char* name) {
+        SceneObject* o = Create(name, ball);
+        o->GetTransform().SetLocalPosition({0, 0, 2});
+        auto* t = o->AddComponent<SphereCollider>();
+        t->SetIsTrigger(true);
+        Watch(o);
+        return t;
+    };
+    SphereCollider* off = sensor("off");
+    SphereCollider* on = sensor("on");
+    off->SetEnabled(false);
+    Box("post", {12, 0, 2}, {1, 1, 1});
+    StepPhysics();
+    const auto before = physics().GetCounters();
+    StepPhysics(50);  // 5 m further
+    // Each step the one left on, and nothing else, follows the body.
+    EXPECT_EQ(physics().GetCounters().collidersPosed, before.collidersPosed + 50);
+    off->SetEnabled(true);
+    const glm::vec3 at = ball->GetTransform().Position() + glm::vec3(0, 0, 2);
+    for (SphereCollider* t : {off, on}) {
+        Bounds b = t->WorldBounds();
+        ASSERT_FALSE(b.empty);
+        EXPECT_NEAR(glm::length(b.Center() - at), 0.0f, 1e-4f);
+    }
+    EXPECT_TRUE(lines.empty());
+    StepPhysics(100);  // past the post at x = 12
+    std::vector<std::string> heard;
+    for (const std::string& line : lines) heard.push_back(line.substr(line.find(' ') + 1));
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"enter post", "enter post", "leave post", "leave post"}));
 }
 
 TEST_F(PhysicsComponents, LayersThatDoNotCollidePassThroughAndALayerChangeRefilters) {
