@@ -44,27 +44,39 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 namespace {
 uint64_t g_versionClock = 1;
+// Hierarchies deeper than this are walked with a heap stack instead of the
+// call stack.
+constexpr int kMaxRecursion = 64;
 }  // namespace
 
 void Transform::Changed(uint8_t parts) {
-    const bool wasStale = dirty_;
-    dirty_ = true;
     version_ = ++g_versionClock;
     if (parts & kPosition) positionVersion_ = version_;
     if (parts & kRotation) rotationVersion_ = version_;
     if (listener_) listener_->TransformChanged(*this);
-    // Stale already, so every child is too: only listeners below need a visit.
-    if (wasStale && listenersBelow_ == (listener_ ? 1 : 0)) return;
-    for (Transform* c : children_) c->Inherit();
+    if (!listenerChildren_.empty()) TellListenersBelow(0);
 }
 
-void Transform::Inherit() {
-    // Stale already means stale below too (a refresh refreshes the
-    // ancestors first), so only the listeners below are left to tell.
-    if (dirty_ && listenersBelow_ == 0) return;
-    dirty_ = true;
-    if (listener_) listener_->TransformChanged(*this);
-    for (Transform* c : children_) c->Inherit();
+// Depth first in children order, as if the whole subtree were walked; by
+// index, so a listener that adds one below does not pull the list away.
+void Transform::TellListenersBelow(int depth) {
+    for (std::size_t i = 0; i < listenerChildren_.size(); ++i) {
+        Transform* c = listenerChildren_[i];
+        if (c->listener_) c->listener_->TransformChanged(*c);
+        if (c->listenerChildren_.empty()) continue;
+        if (depth < kMaxRecursion) c->TellListenersBelow(depth + 1);
+        else c->TellListenersBelowByHand();
+    }
+}
+
+void Transform::TellListenersBelowByHand() {
+    std::vector<Transform*> stack(listenerChildren_.rbegin(), listenerChildren_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->listener_) t->listener_->TransformChanged(*t);
+        stack.insert(stack.end(), t->listenerChildren_.rbegin(), t->listenerChildren_.rend());
+    }
 }
 
 uint64_t Transform::LatestVersion() { return g_versionClock; }
@@ -93,23 +105,74 @@ void Transform::SetListener(Listener* listener) {
 }
 
 void Transform::AddListenersAbove(int delta) {
-    for (Transform* t = this; t; t = t->parent_) t->listenersBelow_ += delta;
+    // Where a count does not cross zero, none above it does (they count a
+    // superset): only the lower part of the chain changes the lists.
+    bool crossing = true;
+    for (Transform* t = this; t; t = t->parent_) {
+        const bool had = t->listenersBelow_ > 0;
+        t->listenersBelow_ += delta;
+        if (!crossing) continue;
+        const bool has = t->listenersBelow_ > 0;
+        crossing = had != has;
+        if (!crossing || !t->parent_) continue;
+        if (has) t->parent_->AddListenerChild(t);
+        else std::erase(t->parent_->listenerChildren_, t);
+    }
+}
+
+// Keeps listenerChildren_ in children order by merging against children_,
+// without touching the siblings themselves.
+void Transform::AddListenerChild(Transform* child) {
+    std::vector<Transform*>& list = listenerChildren_;
+    if (std::find(list.begin(), list.end(), child) != list.end()) return;
+    std::size_t at = 0;
+    for (Transform* c : children_) {
+        if (c == child) break;
+        if (at < list.size() && list[at] == c) ++at;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
 }
 
 void Transform::Refresh() const {
-    if (!dirty_) return;
-    const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
-    if (parent_) {
-        parent_->Refresh();
-        world_ = parent_->world_ * local;
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
-        lossyScale_ = parent_->lossyScale_ * localScale_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-        lossyScale_ = localScale_;
+    if (checkedAt_ != g_versionClock) RefreshChain(0);
+}
+
+void Transform::RefreshChain(int depth) const {
+    if (parent_ && parent_->checkedAt_ != g_versionClock) {
+        if (depth < kMaxRecursion) parent_->RefreshChain(depth + 1);
+        else parent_->RefreshChainByHand();
     }
-    dirty_ = false;
+    RefreshOne();
+}
+
+void Transform::RefreshChainByHand() const {
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t && t->checkedAt_ != g_versionClock; t = t->parent_) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->RefreshOne();
+}
+
+// The parent is fresh. The cache is stale when this transform or an ancestor
+// was written after it was computed, which shows as a newer own version or a
+// parent's cache computed at a newer version. Stamps only grow, so a
+// reparent (which bumps the version) is seen, and a parent that is older
+// than the cache, as a destroyed root's missing one, leaves it alone.
+void Transform::RefreshOne() const {
+    uint64_t chain = version_;
+    if (parent_) chain = std::max(chain, parent_->worldVersion_);
+    if (worldVersion_ < chain) {
+        const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
+        if (parent_) {
+            world_ = parent_->world_ * local;
+            worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+            lossyScale_ = parent_->lossyScale_ * localScale_;
+        } else {
+            world_ = local;
+            worldRotation_ = localRotation_;
+            lossyScale_ = localScale_;
+        }
+        worldVersion_ = chain;
+    }
+    checkedAt_ = g_versionClock;
 }
 
 void Transform::SetLocalPosition(glm::vec3 p) {
@@ -192,7 +255,13 @@ void Transform::LookAt(glm::vec3 worldTarget, glm::vec3 up) {
 
 void Transform::DetachFromParent() {
     if (parent_) {
-        if (listenersBelow_) parent_->AddListenersAbove(-listenersBelow_);
+        // A destroyed subtree keeps the world pose it had: bring it up to
+        // date while the ancestors are still there.
+        Refresh();
+        if (listenersBelow_) {
+            std::erase(parent_->listenerChildren_, this);
+            parent_->AddListenersAbove(-listenersBelow_);
+        }
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_->GetScene()) {
@@ -220,8 +289,13 @@ void Transform::SetSiblingIndex(int index) {
         const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + clamped, item);
     };
-    if (parent_) move(parent_->children_, this);
-    else if (Scene* scene = owner_->GetScene()) scene->MoveRoot(owner_, index);
+    if (parent_) {
+        move(parent_->children_, this);
+        if (listenersBelow_) {
+            std::erase(parent_->listenerChildren_, this);
+            parent_->AddListenerChild(this);
+        }
+    } else if (Scene* scene = owner_->GetScene()) scene->MoveRoot(owner_, index);
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -294,7 +368,10 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(this);
-        if (listenersBelow_) parent->AddListenersAbove(listenersBelow_);
+        if (listenersBelow_) {
+            parent->listenerChildren_.push_back(this);  // the last child
+            parent->AddListenersAbove(listenersBelow_);
+        }
     }
     else if (newScene) newScene->AddRoot(owner_);
 
