@@ -252,7 +252,9 @@ TEST_F(CoreTransform, ListenersBelowAWriteHearInTreeOrderAfterEveryChangeOfTheTr
         {"the last child made first", [&] { c.SetSiblingIndex(0); }, {&root, &c, &a, &bDeep}},
         {"a listener cleared", [&] { a.SetListener(nullptr); }, {&root, &c, &bDeep}},
         {"the listener-free middle made first", [&] { b.SetSiblingIndex(0); }, {&root, &bDeep, &c}},
-        {"the deep part moved under a child without listener", [&] { bMid.SetParent(&a); }, {&root, &c, &bDeep}},
+        {"the deep part moved under a child without listener",
+         [&] { bMid.SetParent(&a); },
+         {&root, &c, &bDeep}},
         {"a listener set on it again", [&] { a.SetListener(&listener); }, {&root, &c, &a, &bDeep}},
         {"its last listener gone from a subtree", [&] { c.SetParent(&other); }, {&root, &a, &bDeep}},
         {"moved back as the first child",
@@ -261,7 +263,9 @@ TEST_F(CoreTransform, ListenersBelowAWriteHearInTreeOrderAfterEveryChangeOfTheTr
              c.SetSiblingIndex(0);
          },
          {&root, &c, &a, &bDeep}},
-        {"a listener on the last child left in the middle", [&] { d.SetListener(&listener); }, {&root, &c, &d, &a, &bDeep}},
+        {"a listener on the last child left in the middle",
+         [&] { d.SetListener(&listener); },
+         {&root, &c, &d, &a, &bDeep}},
         {"the middle child destroyed", [&] { world().Destroy(&b.Object()); }, {&root, &c, &a, &bDeep}},
         {"the root's own listener cleared", [&] { root.SetListener(nullptr); }, {&c, &a, &bDeep}},
     };
@@ -348,8 +352,9 @@ TEST_F(CoreTransform, RandomEditsKeepPosesAndListenersRight) {
         auto real = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         std::vector<Transform*> live;
         auto make = [&] {
-            SceneObject* parent = live.empty() || pick(4) == 0 ? nullptr : &live[pick(static_cast<int>(live.size()))]->Object();
-            live.push_back(&Create("N" + std::to_string(live.size()), parent)->GetTransform());
+            SceneObject* parent =
+                live.empty() || pick(4) == 0 ? nullptr : &live[pick(static_cast<int>(live.size()))]->Object();
+            live.push_back(&Create(std::to_string(live.size()), parent)->GetTransform());
         };
         for (int i = 0; i < 40; ++i) make();
         Heard listener;
@@ -395,7 +400,8 @@ TEST_F(CoreTransform, RandomEditsKeepPosesAndListenersRight) {
                     world().Destroy(&t.Object());
                     std::erase_if(live, [&](Transform* x) { return x->IsChildOf(t); });
                     for (const auto& [x, pose] : gone)
-                        for (int c = 0; c < 4; ++c) ExpectNear(glm::vec3(x->LocalToWorld()[c]), glm::vec3(pose[c]), 1e-3f);
+                        for (int c = 0; c < 4; ++c)
+                            ExpectNear(glm::vec3(x->LocalToWorld()[c]), glm::vec3(pose[c]), 1e-3f);
                 } else {
                     make();
                 }
