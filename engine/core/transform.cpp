@@ -60,21 +60,31 @@ void Transform::Changed(uint8_t parts) {
 // Depth first in children order, as if the whole subtree were walked; by
 // index, so a listener that adds one below does not pull the list away.
 void Transform::TellListenersBelow(int depth) {
+    if (listenerChildrenUnsorted_) SortListenerChildren();
+    bool quiet = false;
     for (std::size_t i = 0; i < listenerChildren_.size(); ++i) {
         Transform* c = listenerChildren_[i];
+        if (c->listenersBelow_ == 0) {
+            quiet = true;
+            continue;
+        }
         if (c->listener_) c->listener_->TransformChanged(*c);
         if (c->listenerChildren_.empty()) continue;
         if (depth < kMaxRecursion) c->TellListenersBelow(depth + 1);
         else c->TellListenersBelowByHand();
     }
+    if (quiet) DropQuietListenerChildren();
 }
 
 void Transform::TellListenersBelowByHand() {
+    if (listenerChildrenUnsorted_) SortListenerChildren();
     std::vector<Transform*> stack(listenerChildren_.rbegin(), listenerChildren_.rend());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
+        if (t->listenersBelow_ == 0) continue;
         if (t->listener_) t->listener_->TransformChanged(*t);
+        if (t->listenerChildrenUnsorted_) t->SortListenerChildren();
         stack.insert(stack.end(), t->listenerChildren_.rbegin(), t->listenerChildren_.rend());
     }
 }
@@ -106,7 +116,9 @@ void Transform::SetListener(Listener* listener) {
 
 void Transform::AddListenersAbove(int delta) {
     // Where a count does not cross zero, none above it does (they count a
-    // superset): only the lower part of the chain changes the lists.
+    // superset): only the lower part of the chain changes the lists. One that
+    // falls to zero stays listed until the parent's next walk drops it, so
+    // that a level's thousands of children leaving do not each search it.
     bool crossing = true;
     for (Transform* t = this; t; t = t->parent_) {
         const bool had = t->listenersBelow_ > 0;
@@ -114,23 +126,33 @@ void Transform::AddListenersAbove(int delta) {
         if (!crossing) continue;
         const bool has = t->listenersBelow_ > 0;
         crossing = had != has;
-        if (!crossing || !t->parent_) continue;
-        if (has) t->parent_->AddListenerChild(t);
-        else std::erase(t->parent_->listenerChildren_, t);
+        if (crossing && has && t->parent_ && !t->inParentList_) t->parent_->AddListenerChild(t);
     }
 }
 
-// Keeps listenerChildren_ in children order by merging against children_,
-// without touching the siblings themselves.
 void Transform::AddListenerChild(Transform* child) {
-    std::vector<Transform*>& list = listenerChildren_;
-    if (std::find(list.begin(), list.end(), child) != list.end()) return;
-    std::size_t at = 0;
+    child->inParentList_ = true;
+    if (!listenerChildren_.empty() && children_.back() != child) listenerChildrenUnsorted_ = true;
+    listenerChildren_.push_back(child);
+}
+
+// In children order again; those with no listener left are dropped.
+void Transform::SortListenerChildren() {
+    listenerChildren_.clear();
     for (Transform* c : children_) {
-        if (c == child) break;
-        if (at < list.size() && list[at] == c) ++at;
+        if (!c->inParentList_) continue;
+        if (c->listenersBelow_ > 0) listenerChildren_.push_back(c);
+        else c->inParentList_ = false;
     }
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), child);
+    listenerChildrenUnsorted_ = false;
+}
+
+void Transform::DropQuietListenerChildren() {
+    std::erase_if(listenerChildren_, [](Transform* c) {
+        if (c->listenersBelow_ > 0) return false;
+        c->inParentList_ = false;
+        return true;
+    });
 }
 
 void Transform::Refresh() const {
@@ -258,10 +280,11 @@ void Transform::DetachFromParent() {
         // A destroyed subtree keeps the world pose it had: bring it up to
         // date while the ancestors are still there.
         Refresh();
-        if (listenersBelow_) {
+        if (inParentList_) {
             std::erase(parent_->listenerChildren_, this);
-            parent_->AddListenersAbove(-listenersBelow_);
+            inParentList_ = false;
         }
+        if (listenersBelow_) parent_->AddListenersAbove(-listenersBelow_);
         std::erase(parent_->children_, this);
         parent_ = nullptr;
     } else if (Scene* scene = owner_->GetScene()) {
@@ -291,10 +314,7 @@ void Transform::SetSiblingIndex(int index) {
     };
     if (parent_) {
         move(parent_->children_, this);
-        if (listenersBelow_) {
-            std::erase(parent_->listenerChildren_, this);
-            parent_->AddListenerChild(this);
-        }
+        if (inParentList_) parent_->listenerChildrenUnsorted_ = true;
     } else if (Scene* scene = owner_->GetScene()) scene->MoveRoot(owner_, index);
 }
 
@@ -369,8 +389,10 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent) {
         parent->children_.push_back(this);
         if (listenersBelow_) {
-            parent->listenerChildren_.push_back(this);  // the last child
+            // The last child, so in order; the parent's count first, so
+            // that it does not list this child a second time.
             parent->AddListenersAbove(listenersBelow_);
+            parent->AddListenerChild(this);
         }
     }
     else if (newScene) newScene->AddRoot(owner_);

@@ -127,6 +127,8 @@ private:
     void DetachFromParent();
     void AddListenersAbove(int delta);
     void AddListenerChild(Transform* child);
+    void SortListenerChildren();
+    void DropQuietListenerChildren();
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
@@ -142,8 +144,12 @@ private:
     uint64_t rotationVersion_ = 1;
     Listener* listener_ = nullptr;
     int listenersBelow_ = 0;  // listeners on this transform and its descendants
-    // The children with a listener in their subtree, in children order: a
-    // write walks only these.
+    bool inParentList_ = false;  // in the parent's listenerChildren_
+    bool listenerChildrenUnsorted_ = false;
+    // The children with a listener in their subtree, in children order, and
+    // maybe some whose last one went (dropped at the next walk): a write walks
+    // only these. One added out of order or a sibling move marks it unsorted,
+    // sorted at the next walk, so a level's thousands of children cost once.
     std::vector<Transform*> listenerChildren_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
