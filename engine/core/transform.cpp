@@ -44,27 +44,49 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 namespace {
 uint64_t g_versionClock = 1;
+// Hierarchies deeper than this are walked with a heap stack instead of the
+// call stack.
+constexpr int kMaxRecursion = 64;
 }  // namespace
 
 void Transform::Changed(uint8_t parts) {
-    const bool wasStale = dirty_;
-    dirty_ = true;
     version_ = ++g_versionClock;
     if (parts & kPosition) positionVersion_ = version_;
     if (parts & kRotation) rotationVersion_ = version_;
     if (listener_) listener_->TransformChanged(*this);
-    // Stale already, so every child is too: only listeners below need a visit.
-    if (wasStale && listenersBelow_ == (listener_ ? 1 : 0)) return;
-    for (Transform* c : children_) c->Inherit();
+    if (!listenerChildren_.empty()) TellListenersBelow(0);
 }
 
-void Transform::Inherit() {
-    // Stale already means stale below too (a refresh refreshes the
-    // ancestors first), so only the listeners below are left to tell.
-    if (dirty_ && listenersBelow_ == 0) return;
-    dirty_ = true;
-    if (listener_) listener_->TransformChanged(*this);
-    for (Transform* c : children_) c->Inherit();
+// Depth first in children order, as if the whole subtree were walked; by
+// index, so a listener that adds one below does not pull the list away.
+void Transform::TellListenersBelow(int depth) {
+    if (listenerChildrenUnsorted_) SortListenerChildren();
+    bool quiet = false;
+    for (std::size_t i = 0; i < listenerChildren_.size(); ++i) {
+        Transform* c = listenerChildren_[i];
+        if (c->listenersBelow_ == 0) {
+            quiet = true;
+            continue;
+        }
+        if (c->listener_) c->listener_->TransformChanged(*c);
+        if (c->listenerChildren_.empty()) continue;
+        if (depth < kMaxRecursion) c->TellListenersBelow(depth + 1);
+        else c->TellListenersBelowByHand();
+    }
+    if (quiet) DropQuietListenerChildren();
+}
+
+void Transform::TellListenersBelowByHand() {
+    if (listenerChildrenUnsorted_) SortListenerChildren();
+    std::vector<Transform*> stack(listenerChildren_.rbegin(), listenerChildren_.rend());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        if (t->listenersBelow_ == 0) continue;
+        if (t->listener_) t->listener_->TransformChanged(*t);
+        if (t->listenerChildrenUnsorted_) t->SortListenerChildren();
+        stack.insert(stack.end(), t->listenerChildren_.rbegin(), t->listenerChildren_.rend());
+    }
 }
 
 uint64_t Transform::LatestVersion() { return g_versionClock; }
@@ -93,23 +115,86 @@ void Transform::SetListener(Listener* listener) {
 }
 
 void Transform::AddListenersAbove(int delta) {
-    for (Transform* t = this; t; t = t->parent_) t->listenersBelow_ += delta;
+    // Where a count does not cross zero, none above it does (they count a
+    // superset): only the lower part of the chain changes the lists. One that
+    // falls to zero stays listed until the parent's next walk drops it, so
+    // that a level's thousands of children leaving do not each search it.
+    bool crossing = true;
+    for (Transform* t = this; t; t = t->parent_) {
+        const bool had = t->listenersBelow_ > 0;
+        t->listenersBelow_ += delta;
+        if (!crossing) continue;
+        const bool has = t->listenersBelow_ > 0;
+        crossing = had != has;
+        if (crossing && has && t->parent_ && !t->inParentList_) t->parent_->AddListenerChild(t);
+    }
+}
+
+void Transform::AddListenerChild(Transform* child) {
+    child->inParentList_ = true;
+    if (!listenerChildren_.empty() && children_.back() != child) listenerChildrenUnsorted_ = true;
+    listenerChildren_.push_back(child);
+}
+
+// In children order again; those with no listener left are dropped.
+void Transform::SortListenerChildren() {
+    listenerChildren_.clear();
+    for (Transform* c : children_) {
+        if (!c->inParentList_) continue;
+        if (c->listenersBelow_ > 0) listenerChildren_.push_back(c);
+        else c->inParentList_ = false;
+    }
+    listenerChildrenUnsorted_ = false;
+}
+
+void Transform::DropQuietListenerChildren() {
+    std::erase_if(listenerChildren_, [](Transform* c) {
+        if (c->listenersBelow_ > 0) return false;
+        c->inParentList_ = false;
+        return true;
+    });
 }
 
 void Transform::Refresh() const {
-    if (!dirty_) return;
-    const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
-    if (parent_) {
-        parent_->Refresh();
-        world_ = parent_->world_ * local;
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
-        lossyScale_ = parent_->lossyScale_ * localScale_;
-    } else {
-        world_ = local;
-        worldRotation_ = localRotation_;
-        lossyScale_ = localScale_;
+    if (checkedAt_ != g_versionClock) RefreshChain(0);
+}
+
+void Transform::RefreshChain(int depth) const {
+    if (parent_ && parent_->checkedAt_ != g_versionClock) {
+        if (depth < kMaxRecursion) parent_->RefreshChain(depth + 1);
+        else parent_->RefreshChainByHand();
     }
-    dirty_ = false;
+    RefreshOne();
+}
+
+void Transform::RefreshChainByHand() const {
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t && t->checkedAt_ != g_versionClock; t = t->parent_) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->RefreshOne();
+}
+
+// The parent is fresh. The cache is stale when this transform or an ancestor
+// was written after it was computed, which shows as a newer own version or a
+// parent's cache computed at a newer version. Stamps only grow, so a
+// reparent (which bumps the version) is seen, and a parent that is older
+// than the cache, as a destroyed root's missing one, leaves it alone.
+void Transform::RefreshOne() const {
+    uint64_t chain = version_;
+    if (parent_) chain = std::max(chain, parent_->worldVersion_);
+    if (worldVersion_ < chain) {
+        const glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
+        if (parent_) {
+            world_ = parent_->world_ * local;
+            worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+            lossyScale_ = parent_->lossyScale_ * localScale_;
+        } else {
+            world_ = local;
+            worldRotation_ = localRotation_;
+            lossyScale_ = localScale_;
+        }
+        worldVersion_ = chain;
+    }
+    checkedAt_ = g_versionClock;
 }
 
 void Transform::SetLocalPosition(glm::vec3 p) {
@@ -192,6 +277,13 @@ void Transform::LookAt(glm::vec3 worldTarget, glm::vec3 up) {
 
 void Transform::DetachFromParent() {
     if (parent_) {
+        // A destroyed subtree keeps the world pose it had: bring it up to
+        // date while the ancestors are still there.
+        Refresh();
+        if (inParentList_) {
+            std::erase(parent_->listenerChildren_, this);
+            inParentList_ = false;
+        }
         if (listenersBelow_) parent_->AddListenersAbove(-listenersBelow_);
         std::erase(parent_->children_, this);
         parent_ = nullptr;
@@ -220,8 +312,10 @@ void Transform::SetSiblingIndex(int index) {
         const int clamped = std::clamp(index, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + clamped, item);
     };
-    if (parent_) move(parent_->children_, this);
-    else if (Scene* scene = owner_->GetScene()) scene->MoveRoot(owner_, index);
+    if (parent_) {
+        move(parent_->children_, this);
+        if (inParentList_) parent_->listenerChildrenUnsorted_ = true;
+    } else if (Scene* scene = owner_->GetScene()) scene->MoveRoot(owner_, index);
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -294,7 +388,12 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     parent_ = parent;
     if (parent) {
         parent->children_.push_back(this);
-        if (listenersBelow_) parent->AddListenersAbove(listenersBelow_);
+        if (listenersBelow_) {
+            // The last child, so in order; the parent's count first, so
+            // that it does not list this child a second time.
+            parent->AddListenersAbove(listenersBelow_);
+            parent->AddListenerChild(this);
+        }
     }
     else if (newScene) newScene->AddRoot(owner_);
 

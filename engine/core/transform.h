@@ -2,7 +2,9 @@
 // Position, rotation and scale of a scene object within its parent, and the
 // hierarchy. World values are cached and recomputed when something above
 // changed; Version() moves on every world-pose change, also through an
-// ancestor, so physics and rendering can flush only what moved.
+// ancestor, so physics and rendering can flush only what moved. A write
+// touches the transform itself and the listeners below it, never the rest of
+// its subtree: a read finds out from versions whether its cache is stale.
 
 #include <cstdint>
 #include <string_view>
@@ -112,29 +114,48 @@ private:
     friend class World;
 
     enum Part : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kAllParts = 7 };
-    // Marks this subtree's world pose stale and bumps versions; `parts` are
-    // the parts of this transform's own world pose that were written.
+    // Bumps this transform's versions and tells the listeners here and below;
+    // `parts` are the parts of this transform's own world pose that were written.
     void Changed(uint8_t parts);
-    // A change above: stale, and the listeners below told. A subtree already
-    // stale with no listener in it is left alone (all of it is stale).
-    void Inherit();
+    void TellListenersBelow(int depth);
+    void TellListenersBelowByHand();
+    // Brings the cached world pose up to date, ancestors first.
     void Refresh() const;
+    void RefreshChain(int depth) const;
+    void RefreshChainByHand() const;
+    void RefreshOne() const;
     void DetachFromParent();
     void AddListenersAbove(int delta);
+    void AddListenerChild(Transform* child);
+    void SortListenerChildren();
+    void DropQuietListenerChildren();
 
     SceneObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    // What a read looks at first, together: the clock value at this
+    // transform's own last write, the newest version of it and its ancestors
+    // that the cached world pose was computed at (0: never), and the clock
+    // value when the cache was last found fresh (nothing anywhere has moved
+    // since while the clock still shows it).
+    uint64_t version_ = 1;
+    mutable uint64_t worldVersion_ = 0;
+    mutable uint64_t checkedAt_ = 0;
+    uint64_t positionVersion_ = 1;
+    uint64_t rotationVersion_ = 1;
+    Listener* listener_ = nullptr;
+    int listenersBelow_ = 0;  // listeners on this transform and its descendants
+    bool inParentList_ = false;  // in the parent's listenerChildren_
+    bool listenerChildrenUnsorted_ = false;
+    // The children with a listener in their subtree, in children order, and
+    // maybe some whose last one went (dropped at the next walk): a write walks
+    // only these. One added out of order or a sibling move marks it unsorted,
+    // sorted at the next walk, so a level's thousands of children cost once.
+    std::vector<Transform*> listenerChildren_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
-    Listener* listener_ = nullptr;
-    int listenersBelow_ = 0;  // listeners on this transform and its descendants
-    uint64_t version_ = 1;
-    uint64_t positionVersion_ = 1;
-    uint64_t rotationVersion_ = 1;
+    std::vector<Transform*> children_;
 
-    mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 lossyScale_{1.0f};
