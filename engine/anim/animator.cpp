@@ -158,8 +158,10 @@ void Animator::Advance(float dt) {
     StepReport report;
     m->Advance(dt, report);
     ApplyPose(dt);
+    // Most frames take no transition and pass no event: nothing to record.
+    if (report.toState < 0 && report.events.empty()) return;
     World& world = GetWorld();
-    auto& system = world.GetModule<AnimationSystem>();
+    auto& system = system_ ? *system_ : world.GetModule<AnimationSystem>();
     const int64_t frame = world.GetTime().FrameCount();
     const auto& states = m->Controller().states;
     if (report.toState >= 0)
@@ -181,6 +183,43 @@ void Animator::Advance(float dt) {
     }
 }
 
+void Animator::PrefetchForAdvance() const {
+    if (!machine_) return;
+    if (machine_->Controller().parameters.size() > 0) __builtin_prefetch(&machine_->Value(0));
+    if (!layout_ || posedState_ < 0 || static_cast<std::size_t>(posedState_) >= layout_->states.size()) return;
+    for (int i : layout_->states[static_cast<std::size_t>(posedState_)].posed)
+        if (static_cast<std::size_t>(i) < parts_.size()) {
+            const char* at = reinterpret_cast<const char*>(&parts_[static_cast<std::size_t>(i)]);
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 64);
+        }
+}
+
+namespace {
+// The eased offsets of one part at `time`, blended from where the state
+// change found it; writes its transform only when they moved.
+template <class Part>
+void PosePart(Part& part, const std::array<const PoseTrack*, 3>& tracks, float time, float blend) {
+    glm::vec3 target[3] = {glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};
+    for (int ch = 0; ch < 3; ++ch)
+        if (const PoseTrack* track = tracks[static_cast<std::size_t>(ch)]) target[ch] = track->Sample(time);
+    bool moved = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        const glm::vec3 value = glm::mix(part.from[ch], target[ch], blend);
+        moved = moved || value != part.offset[ch];
+        part.offset[ch] = value;
+    }
+    // Untouched parts keep their transform's version, so nothing downstream
+    // sees a move; and their handles are not looked at.
+    if (!moved) return;
+    SceneObject* object = part.object.Get();
+    if (!object) return;
+    Transform& t = object->GetTransform();
+    t.SetLocalPose(part.restPosition + part.offset[0], part.restRotation * FromEuler(part.offset[1]),
+                   part.restScale * part.offset[2]);
+}
+}  // namespace
+
 void Animator::ApplyPose(float dt) {
     StateMachine* m = Machine();
     if (!m || m->Controller().poseParts.empty()) return;
@@ -188,19 +227,41 @@ void Animator::ApplyPose(float dt) {
     if (parts_.size() != c.poseParts.size()) {
         parts_.assign(c.poseParts.size(), PosedPart{});
         posedState_ = -1;
+        partsResolved_ = false;
+    }
+    if (layoutOf_ != &c) {
+        layout_ = &(system_ ? *system_ : GetWorld().GetModule<AnimationSystem>()).LayoutOf(m->ControllerShared());
+        layoutOf_ = &c;
+        poseSettled_ = false;
     }
     if (m->State() != posedState_) {
         for (PosedPart& part : parts_) std::copy(std::begin(part.offset), std::end(part.offset), part.from);
         blendTime_ = posedState_ < 0 ? c.poseBlend : 0.0f;  // the first pose shows at once
         posedState_ = m->State();
+        poseSettled_ = false;
     }
     blendTime_ += dt;
     const float blend = c.poseBlend > 0.0f ? std::min(1.0f, blendTime_ / c.poseBlend) : 1.0f;
 
     const StateDef& state = c.states[static_cast<std::size_t>(m->State())];
+    const PoseLayout::State& posing = layout_->states[static_cast<std::size_t>(m->State())];
     const double total = m->NormalizedTime();
     const float time = state.loop ? static_cast<float>(total - std::floor(total))
                                   : static_cast<float>(std::clamp(total, 0.0, 1.0));
+    if (poseSettled_ && blend >= 1.0f) {
+        // Parts the state does not move showed their rest at the end of the
+        // blend and would show it again: only the state's own parts are visited.
+        for (int i : posing.posed)
+            if (SceneObject* raw = parts_[static_cast<std::size_t>(i)].object.Raw()) {
+                __builtin_prefetch(parts_[static_cast<std::size_t>(i)].object.Token().get());
+                __builtin_prefetch(&raw->GetTransform());
+            }
+        for (int i : posing.posed) {
+            PosedPart& part = parts_[static_cast<std::size_t>(i)];
+            if (part.object.Raw()) PosePart(part, posing.tracks[static_cast<std::size_t>(i)], time, blend);
+        }
+        return;
+    }
     // Every part's liveness and transform lie in memory of their own: asked
     // for all at once, they arrive together rather than one after another.
     for (const PosedPart& part : parts_)
@@ -208,11 +269,9 @@ void Animator::ApplyPose(float dt) {
             __builtin_prefetch(part.object.Token().get());
             __builtin_prefetch(&raw->GetTransform());
         }
-    glm::vec3 target[3];
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         PosedPart& part = parts_[i];
-        if (!part.resolved) {
-            part.resolved = true;
+        if (!partsResolved_) {
             Transform* found = c.poseParts[i].empty() ? &GetTransform() : GetTransform().Find(c.poseParts[i]);
             if (found) {
                 part.object = &found->Object();
@@ -223,26 +282,10 @@ void Animator::ApplyPose(float dt) {
         }
         // A part never found has nothing to pose.
         if (!part.object.Raw()) continue;
-        target[0] = target[1] = glm::vec3(0.0f);
-        target[2] = glm::vec3(1.0f);
-        for (const PoseTrack& track : state.pose)
-            if (track.part == static_cast<int>(i)) target[static_cast<int>(track.channel)] = track.Sample(time);
-        bool moved = false;
-        for (int ch = 0; ch < 3; ++ch) {
-            const glm::vec3 value = glm::mix(part.from[ch], target[ch], blend);
-            moved = moved || value != part.offset[ch];
-            part.offset[ch] = value;
-        }
-        // Untouched parts keep their transform's version, so nothing downstream
-        // sees a move; and their handles are not looked at (each a visit to
-        // memory of its own, for every part of every soldier at every frame).
-        if (!moved) continue;
-        SceneObject* object = part.object.Get();
-        if (!object) continue;
-        Transform& t = object->GetTransform();
-        t.SetLocalPose(part.restPosition + part.offset[0], part.restRotation * FromEuler(part.offset[1]),
-                       part.restScale * part.offset[2]);
+        PosePart(part, posing.tracks[i], time, blend);
     }
+    partsResolved_ = true;
+    poseSettled_ = blend >= 1.0f;
 }
 
 void Animator::Describe(FieldVisitor& v) {
@@ -252,7 +295,8 @@ void Animator::Describe(FieldVisitor& v) {
 
 void Animator::OnCreated() {
     Machine();
-    GetWorld().GetModule<AnimationSystem>().Register(*this);
+    system_ = &GetWorld().GetModule<AnimationSystem>();
+    system_->Register(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -273,13 +317,36 @@ void AnimationSystem::Update(float dt) {
     // during the pass, so it is indexed rather than copied each frame.
     const std::size_t count = animators_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // The next animator on its way while this one works.
-        if (i + 1 < count) {
-            __builtin_prefetch(animators_[i + 1].Token().get());
-            __builtin_prefetch(animators_[i + 1].Raw());
+        // Two ahead on its way while this one works, and the one after this
+        // (arrived by now) asks for what its own pose reads.
+        if (i + 2 < count) {
+            __builtin_prefetch(animators_[i + 2].Token().get());
+            __builtin_prefetch(animators_[i + 2].Raw());
         }
+        if (i + 1 < count)
+            if (const Animator* next = animators_[i + 1].Get()) next->PrefetchForAdvance();
         if (Animator* a = animators_[i].Get()) a->Advance(dt);
     }
+}
+
+const PoseLayout& AnimationSystem::LayoutOf(const ControllerPtr& controller) {
+    auto& entry = layouts_[controller.get()];
+    if (!entry.second) {
+        auto layout = std::make_unique<PoseLayout>();
+        const std::size_t parts = controller->poseParts.size();
+        for (const StateDef& state : controller->states) {
+            PoseLayout::State& s = layout->states.emplace_back();
+            s.tracks.assign(parts, {nullptr, nullptr, nullptr});
+            // In authored order: the last track of a part's channel is the one that shows.
+            for (const PoseTrack& track : state.pose)
+                if (track.part >= 0 && static_cast<std::size_t>(track.part) < parts)
+                    s.tracks[static_cast<std::size_t>(track.part)][static_cast<std::size_t>(track.channel)] = &track;
+            for (std::size_t i = 0; i < parts; ++i)
+                if (s.tracks[i][0] || s.tracks[i][1] || s.tracks[i][2]) s.posed.push_back(static_cast<int>(i));
+        }
+        entry = {controller, std::move(layout)};
+    }
+    return *entry.second;
 }
 
 void RegisterAnimClasses(AppContext& context) {

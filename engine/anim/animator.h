@@ -12,7 +12,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -26,6 +28,9 @@ class AppContext;
 }  // namespace eng
 
 namespace eng::anim {
+
+class AnimationSystem;
+struct PoseLayout;
 
 class Animator : public Component {
   public:
@@ -64,19 +69,24 @@ class Animator : public Component {
     void Describe(FieldVisitor& v) override;
     void OnCreated() override;
 
+    // For the animation system: asks for the memory the next Advance reads,
+    // so that it arrives while the animator before this one works.
+    void PrefetchForAdvance() const;
+
   private:
+    friend class AnimationSystem;
+
     StateMachine* Machine();
     ParameterValue* Find(std::string_view name, ParameterType type, std::string_view action);
     void Record(std::string_view name, const ParameterValue& value);
     void ApplyPose(float dt);
 
     // One moved part: where it rests, and the offsets shown now and at the
-    // start of the running blend.
-    struct PosedPart {
+    // start of the running blend. Two cache lines, all of which a write reads.
+    struct alignas(64) PosedPart {
         Handle<SceneObject> object;
-        bool resolved = false;
-        glm::vec3 restPosition{0.0f};
         glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 restPosition{0.0f};
         glm::vec3 restScale{1.0f};
         glm::vec3 offset[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};  // by PoseChannel
         glm::vec3 from[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};
@@ -85,10 +95,29 @@ class Animator : public Component {
     std::string controller;
     std::optional<StateMachine> machine_;
     bool loadTried_ = false;
+    // Every part was looked for (at the first pose of the current parts).
+    bool partsResolved_ = false;
+    // The blend of the current state is over and every part shows its pose:
+    // parts the state does not move stay as they are and are not visited.
+    bool poseSettled_ = false;
     std::set<std::string, std::less<>> missingReceivers_;  // reported once each
     std::vector<PosedPart> parts_;  // by the controller's poseParts
+    const PoseLayout* layout_ = nullptr;  // of layoutOf_, kept by the animation system
+    const AnimatorController* layoutOf_ = nullptr;
+    AnimationSystem* system_ = nullptr;
     int posedState_ = -1;
     float blendTime_ = 0.0f;
+};
+
+// What a controller's states pose, by part, worked out once per controller
+// for all its animators: the last track of each channel (the one that shows),
+// and the parts a state moves at all.
+struct PoseLayout {
+    struct State {
+        std::vector<std::array<const PoseTrack*, 3>> tracks;  // by part, by PoseChannel; null: rest
+        std::vector<int> posed;                               // parts with a track, in part order
+    };
+    std::vector<State> states;
 };
 
 struct ParameterChange {
@@ -133,6 +162,9 @@ class AnimationSystem {
     void RecordEvent(EventFired e) { eventsFired_.Add(std::move(e)); }
     void RecordState(StateChange s) { stateChanges_.Add(std::move(s)); }
 
+    // Built at the first ask for a controller, kept (with the controller) for the world's life.
+    const PoseLayout& LayoutOf(const ControllerPtr& controller);
+
   private:
     World* world_;
     DisposablePtr system_;
@@ -140,6 +172,7 @@ class AnimationSystem {
     render::Recorder<ParameterChange> parameterChanges_;
     render::Recorder<EventFired> eventsFired_;
     render::Recorder<StateChange> stateChanges_;
+    std::map<const AnimatorController*, std::pair<ControllerPtr, std::unique_ptr<PoseLayout>>> layouts_;
 };
 
 void RegisterAnimClasses(AppContext& context);

@@ -13,12 +13,16 @@ World& Component::GetWorld() const { return object_->GetWorld(); }
 
 std::string_view Component::ClassName() const { return class_ ? std::string_view(class_->name) : std::string_view(); }
 
-bool Component::IsActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && object_ && object_->ActiveInHierarchy();
+void Component::Kill() {
+    if (!destroyed_ && object_) --object_->liveComponents_;
+    destroyed_ = true;
+    live_ = false;
+    MarkDead();
 }
 
 void Component::RefreshLive() {
-    live_ = started_ && enabled_ && !destroyed_ && object_->ActiveInHierarchy() && !object_->IsDestroyed();
+    objectActive_ = object_->ActiveInHierarchy();
+    live_ = started_ && enabled_ && !destroyed_ && objectActive_ && !object_->IsDestroyed();
 }
 
 void Component::SetEnabled(bool enabled) {

@@ -39,7 +39,9 @@ public:
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
+    // Read from the component alone: animators and colliders ask every frame,
+    // and the object's own memory need not be fetched for it.
+    bool IsActiveAndEnabled() const { return enabled_ && !destroyed_ && objectActive_; }
 
     // Disposed when the component is destroyed.
     Lifetime& GetLifetime() { return lifetime_; }
@@ -71,11 +73,7 @@ private:
     friend class World;
 
     void RefreshLive();
-    void Kill() {
-        destroyed_ = true;
-        live_ = false;
-        MarkDead();
-    }
+    void Kill();
 
     SceneObject* object_ = nullptr;
     const ClassInfo* class_ = nullptr;
@@ -89,6 +87,9 @@ private:
     bool startQueued_ = false;
     // Started, enabled, on an active object and not destroyed: hooks run.
     bool live_ = false;
+    // The object's active-in-hierarchy, kept at attachment and at every
+    // change of it (the world refreshes the components of changed objects).
+    bool objectActive_ = false;
 };
 
 // Which of the per-frame and trigger hooks a class overrides.

@@ -30,11 +30,6 @@ void SceneObject::SetActive(bool active) {
     world_->ActivationChanged(*this);
 }
 
-int SceneObject::ComponentCount() const {
-    return static_cast<int>(std::count_if(components_.begin(), components_.end(),
-                                          [](const auto& c) { return !c->destroyed_; }));
-}
-
 Component* SceneObject::AddComponent(std::string_view className, std::string* error) {
     auto fail = [&](std::string message) -> Component* {
         if (error) *error = std::move(message);
@@ -81,10 +76,12 @@ void SceneObject::Attach(std::unique_ptr<Component> component, uint8_t hookFlags
         inProgress.pop_back();
     }
     c.object_ = this;
+    c.objectActive_ = activeInHierarchy_;
     c.class_ = info;
     c.id_ = world_->NextId();
     c.hookFlags_ = hookFlags;
     components_.push_back(std::move(component));
+    ++liveComponents_;
     world_->OnComponentAttached(c);
     if (destroyed_) {
         // Too late to take part: absent at once, freed with its object.

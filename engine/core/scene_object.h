@@ -110,7 +110,7 @@ public:
 
     // Every attached component in order, destroyed ones included until freed.
     const std::vector<std::unique_ptr<Component>>& AllComponents() const { return components_; }
-    int ComponentCount() const;  // live ones
+    int ComponentCount() const { return liveComponents_; }  // live ones
 
     // Raised after active-in-hierarchy changed (not for activeSelf alone).
     Signal<>& ActiveChanged() { return activeChanged_; }
@@ -124,6 +124,7 @@ private:
     friend class Transform;
     friend class TreeBuilder;
     friend class Scene;
+    friend class Component;  // counts itself out when destroyed
 
     void Attach(std::unique_ptr<Component> component, uint8_t hookFlags);
     void Kill() {
@@ -156,6 +157,7 @@ private:
     bool destroyed_ = false;
     bool building_ = false;
     bool hasDeadComponents_ = false;
+    int liveComponents_ = 0;  // attached and not destroyed: asked each step of every trigger's object
     std::size_t rootSlot_ = 0;  // where it sits among its scene's roots while it is one
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

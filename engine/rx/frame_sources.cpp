@@ -3,7 +3,12 @@
 #include "engine/core/handle.h"
 #include "engine/rx/lifetime_listeners.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 
 namespace eng::rx {
@@ -16,11 +21,134 @@ World& detail::ResolveWorld(World* world) {
 
 namespace {
 
-Observable<float> FromFrameSignal(Signal<float>& signal) {
-    Signal<float>* s = &signal;
-    return Observable<float>([s](Observer<float> o) {
-        auto next = std::move(o.next);
-        return s->Connect([next](float dt) { next(dt); });
+// The frame-driven streams of one world signal, told from one connection to
+// it. A frame tells thousands of them (several per soldier); kept side by
+// side in subscription order, each is one step along an array instead of a
+// visit to a connection, its wrapper and the wrapped handler, all in memory
+// of their own. What the signal promises holds for each: a subscriber made
+// during a telling first hears the next one, one ended during it is not told,
+// and one ended outside it lets go of its handler at once.
+class FrameFanout {
+public:
+    explicit FrameFanout(Signal<float>& signal) : signal_(&signal) {}
+    FrameFanout(const FrameFanout&) = delete;
+    FrameFanout& operator=(const FrameFanout&) = delete;
+
+    static DisposablePtr Subscribe(const std::shared_ptr<FrameFanout>& self, std::function<void(const float&)> next) {
+        FrameFanout& f = *self;
+        if (!f.connection_) {
+            // Holds the list strongly: a connection outlives the world's module.
+            f.connection_ = f.signal_->Connect([self](float dt) { self->Tell(dt); });
+        }
+        const std::uint64_t id = ++f.lastId_;
+        (f.depth_ > 0 ? f.joining_ : f.entries_).push_back(Entry{std::move(next), id, true});
+        return std::make_shared<Subscription>(self, id);
+    }
+
+private:
+    struct Entry {
+        std::function<void(const float&)> next;
+        std::uint64_t id;
+        bool live;
+    };
+
+    class Subscription final : public IDisposable {
+    public:
+        Subscription(std::weak_ptr<FrameFanout> fanout, std::uint64_t id) : fanout_(std::move(fanout)), id_(id) {}
+        void Dispose() override {
+            if (disposed_) return;
+            disposed_ = true;
+            if (auto f = fanout_.lock()) f->Remove(id_);
+            fanout_.reset();
+        }
+        bool IsDisposed() const override { return disposed_; }
+
+    private:
+        std::weak_ptr<FrameFanout> fanout_;
+        std::uint64_t id_;
+        bool disposed_ = false;
+    };
+
+    void Tell(float dt) {
+        struct Depth {
+            FrameFanout& f;
+            explicit Depth(FrameFanout& fanout) : f(fanout) { ++f.depth_; }
+            ~Depth() {
+                if (--f.depth_ == 0) f.Settle();
+            }
+        } depth(*this);
+        // Newcomers wait in `joining_` meanwhile, so the entries stay where they are.
+        const std::size_t count = entries_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Entry& e = entries_[i];
+            if (e.live) e.next(dt);
+        }
+    }
+
+    Entry* Find(std::vector<Entry>& list, std::uint64_t id) {
+        auto it = std::lower_bound(list.begin(), list.end(), id,
+                                   [](const Entry& e, std::uint64_t key) { return e.id < key; });
+        return it != list.end() && it->id == id ? &*it : nullptr;
+    }
+
+    void Remove(std::uint64_t id) {
+        Entry* e = Find(entries_, id);
+        if (!e) e = Find(joining_, id);
+        if (!e || !e->live) return;
+        e->live = false;
+        ++dead_;
+        if (depth_ > 0) return;
+        // Let go now; the empty entry goes once half the list is such, and the
+        // handler's captures are destroyed only when the list is whole again
+        // (they may end other subscriptions).
+        std::function<void(const float&)> gone = std::move(e->next);
+        e->next = nullptr;
+        if (dead_ * 2 > entries_.size()) Settle();
+    }
+
+    void Settle() {
+        std::vector<Entry> dead;
+        if (dead_ > 0) {
+            std::vector<Entry> live;
+            live.reserve(entries_.size() - std::min(dead_, entries_.size()) + joining_.size());
+            for (Entry& e : entries_) (e.live ? live : dead).push_back(std::move(e));
+            entries_ = std::move(live);
+            dead_ = 0;
+        }
+        for (Entry& e : joining_) (e.live ? entries_ : dead).push_back(std::move(e));
+        joining_.clear();
+        // `dead` goes here, after the list is whole again.
+    }
+
+    Signal<float>* signal_;
+    DisposablePtr connection_;
+    std::vector<Entry> entries_;  // by id
+    std::vector<Entry> joining_;  // subscribed during a telling, by id
+    std::uint64_t lastId_ = 0;
+    std::size_t dead_ = 0;  // entries no longer live, in either list
+    int depth_ = 0;
+};
+
+// The fan-outs of a world's three frame signals, made at their first subscriber.
+struct FrameFanouts {
+    explicit FrameFanouts(World& world) : world_(&world) {}
+    std::shared_ptr<FrameFanout>& Of(Signal<float>& signal) {
+        auto& slot = &signal == &world_->FrameSignal()         ? frame
+                     : &signal == &world_->PhysicsStepSignal() ? step
+                                                               : after;
+        if (!slot) slot = std::make_shared<FrameFanout>(signal);
+        return slot;
+    }
+    World* world_;
+    std::shared_ptr<FrameFanout> frame, step, after;
+};
+
+Observable<float> FromFrameSignal(World& world, Signal<float>& signal) {
+    std::weak_ptr<FrameFanout> weak = world.GetModule<FrameFanouts>().Of(signal);
+    return Observable<float>([weak](Observer<float> o) -> DisposablePtr {
+        auto fanout = weak.lock();
+        if (!fanout) return EmptyDisposable();
+        return FrameFanout::Subscribe(fanout, std::move(o.next));
     });
 }
 
@@ -53,17 +181,23 @@ Observable<Unit> WhenLifetimeEnds(Lifetime* lifetime, std::shared_ptr<const Live
 
 }  // namespace
 
-Observable<float> EveryFrame(World* world) { return FromFrameSignal(detail::ResolveWorld(world).FrameSignal()); }
+Observable<float> EveryFrame(World* world) {
+    World& w = detail::ResolveWorld(world);
+    return FromFrameSignal(w, w.FrameSignal());
+}
 Observable<float> EveryPhysicsStep(World* world) {
-    return FromFrameSignal(detail::ResolveWorld(world).PhysicsStepSignal());
+    World& w = detail::ResolveWorld(world);
+    return FromFrameSignal(w, w.PhysicsStepSignal());
 }
 Observable<float> EveryAfterFrame(World* world) {
-    return FromFrameSignal(detail::ResolveWorld(world).AfterFrameSignal());
+    World& w = detail::ResolveWorld(world);
+    return FromFrameSignal(w, w.AfterFrameSignal());
 }
 
 Observable<float> EveryFrameOf(SceneObject& object) {
     Handle<SceneObject> handle(object);
-    Signal<float>* frames = &object.GetWorld().FrameSignal();
+    World& world = object.GetWorld();
+    auto frames = FromFrameSignal(world, world.FrameSignal());
     auto ends = OnDestroyedAsObservable(object);
     return Observable<float>([handle, frames, ends](Observer<float> o) -> DisposablePtr {
         auto down = std::make_shared<Observer<float>>(std::move(o));
@@ -75,7 +209,7 @@ Observable<float> EveryFrameOf(SceneObject& object) {
             if (keep->completed) keep->completed();
         }));
         if (all->IsDisposed()) return EmptyDisposable();
-        all->Add(frames->Connect([down, handle](float dt) {
+        all->Add(frames.Subscribe([down, handle](const float& dt) {
             SceneObject* obj = handle.Get();
             if (obj && obj->ActiveInHierarchy()) down->next(dt);
         }));

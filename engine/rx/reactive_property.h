@@ -42,7 +42,7 @@ template <class T>
 class ReactiveProperty final : public IReadOnlyReactiveProperty<T> {
 public:
     ReactiveProperty() : ReactiveProperty(T{}) {}
-    explicit ReactiveProperty(T initial) : state_(std::make_shared<State>(std::move(initial))) {}
+    explicit ReactiveProperty(T initial) : value_(initial), state_(std::make_shared<State>(std::move(initial))) {}
     ReactiveProperty(const ReactiveProperty&) = delete;
     ReactiveProperty& operator=(const ReactiveProperty&) = delete;
     // Subscribers follow the moved property; a moved-from one is only destroyed or assigned.
@@ -50,6 +50,7 @@ public:
     ReactiveProperty& operator=(ReactiveProperty&& other) noexcept {
         if (this != &other) {
             if (state_) state_->Release(state_);
+            value_ = std::move(other.value_);
             state_ = std::move(other.state_);
         }
         return *this;
@@ -58,12 +59,13 @@ public:
         if (state_) state_->Release(state_);
     }
 
-    const T& Value() const override { return state_->value; }
+    const T& Value() const override { return value_; }
     bool HasObservers() const { return state_->LiveCount() > 0; }
 
     void SetValue(T value) {
+        if (SameValue(value_, value)) return;
+        value_ = value;
         State& s = *state_;
-        if (SameValue(s.value, value)) return;
         s.value = value;
         const std::uint64_t mine = ++s.version;
         s.Deliver(value, [&s, mine] { return s.version == mine; });
@@ -112,6 +114,10 @@ private:
         return std::make_shared<detail::ListSubscription<detail::SubscriberList<T>>>(state, id);
     }
 
+    // The value is kept here as well as in the shared state: reading it, or
+    // setting an equal one, then touches only the owner's memory, which every
+    // frame's readers have at hand already.
+    T value_;
     std::shared_ptr<State> state_;
 };
 

@@ -309,6 +309,21 @@ TEST_F(AnimAnimatorTest, StatePosesMoveThePartsAndBlendBetweenStates) {
     a->SetTrigger("death");
     Step(20, 0.1f);
     EXPECT_NEAR(pitch(body), -90.0f, 0.05f);
+
+    // Held, nothing is written; a part that was left alone is taken up again
+    // by a state that moves it, blending from where it stood.
+    const uint64_t legVersion = leg->GetTransform().Version();
+    const uint64_t bodyVersion = body->GetTransform().Version();
+    Step(3, 0.1f);
+    EXPECT_EQ(leg->GetTransform().Version(), legVersion);
+    EXPECT_EQ(body->GetTransform().Version(), bodyVersion);
+    a->SetBool("run", true);
+    a->Play("Run");
+    Step(1, 0.05f);  // half way through the blend, at normalised time 0.05
+    EXPECT_NEAR(pitch(body), -45.0f, 0.1f);
+    Step(1, 0.1f);  // normalised time 0.15: the swing eases from 40 towards -40
+    EXPECT_NEAR(pitch(leg), 40.0f - 80.0f * 0.216f, 0.1f);
+    EXPECT_NEAR(pitch(body), 0.0f, 1e-3f);
 }
 
 TEST_F(AnimAnimatorTest, ControllerLoadsByNameOnceFromTheAssetsFolder) {

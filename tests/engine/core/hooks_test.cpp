@@ -221,6 +221,45 @@ TEST_F(CoreHooks, DestroyingAFewOrManyAmongManyLeavesEveryListInOrder) {
     EXPECT_FALSE(late->IsDestroyed());
 }
 
+// Both are read from the component and the object alone, without a walk:
+// they must follow every way the hierarchy's activity and the components change.
+TEST_F(CoreHooks, ActiveAndEnabledAndComponentCountFollowTheirChanges) {
+    SceneObject* root = Create("Root");
+    SceneObject* child = Create("Child", root);
+    SceneObject* off = Create("Off");
+    off->SetActive(false);
+    HookRecorder* r = Record(child);
+    HookRecorder* second = Record(child);
+    HookRecorder* hidden = Record(Create("Hidden", off));
+    EXPECT_TRUE(r->IsActiveAndEnabled());
+    EXPECT_FALSE(hidden->IsActiveAndEnabled()) << "attached under an inactive object";
+    root->SetActive(false);
+    EXPECT_FALSE(r->IsActiveAndEnabled());
+    root->SetActive(true);
+    EXPECT_TRUE(r->IsActiveAndEnabled());
+    child->GetTransform().SetParent(&off->GetTransform());
+    EXPECT_FALSE(r->IsActiveAndEnabled()) << "moved under an inactive object";
+    off->SetActive(true);
+    EXPECT_TRUE(r->IsActiveAndEnabled());
+    EXPECT_TRUE(hidden->IsActiveAndEnabled());
+    r->SetEnabled(false);
+    EXPECT_FALSE(r->IsActiveAndEnabled());
+    r->SetEnabled(true);
+
+    EXPECT_EQ(child->ComponentCount(), 2);
+    world().Destroy(second);
+    EXPECT_FALSE(second->IsActiveAndEnabled());
+    EXPECT_EQ(child->ComponentCount(), 1);
+    Step();
+    EXPECT_EQ(child->ComponentCount(), 1);
+    world().Destroy(child);
+    EXPECT_FALSE(r->IsActiveAndEnabled());
+    EXPECT_EQ(child->ComponentCount(), 0);
+    // Added to a destroyed object: never counted.
+    Record(child);
+    EXPECT_EQ(child->ComponentCount(), 0);
+}
+
 TEST_F(CoreHooks, InactiveObjectIsCreatedAtFirstActivation) {
     TreeBuilder b = world().BeginBuild(&scene());
     SceneObject* root = b.CreateObject("Root");

@@ -105,6 +105,49 @@ TEST_F(RxFrame, PerFrameAndPerStepStreamsCarryDt) {
                                              "step 2 0.020000", "frame 2 0.040000", "late 2"}));
 }
 
+// The per-frame streams of a world share one connection to its signal; each
+// still hears the frames as its own connection would: in subscription order
+// (object frames among them), not once it is ended, ended ones leaving the
+// order of the rest alone.
+TEST_F(RxFrame, FrameStreamsKeepTheirOrderAndEndings) {
+    auto* obj = Create("Mover");
+    std::vector<std::string> log;
+    std::vector<eng::DisposablePtr> subs;
+    eng::DisposablePtr third;
+    subs.push_back(eng::rx::EveryFrame(&world()).Subscribe([&](const float&) {
+        log.push_back(Tagged("a", Now()));
+        // Ended by an earlier subscriber in the same frame: not told.
+        if (Now() == 2) third->Dispose();
+    }));
+    subs.push_back(eng::rx::EveryFrameOf(*obj).Subscribe([&](const float&) { log.push_back(Tagged("of", Now())); }));
+    third = eng::rx::EveryFrame(&world()).Subscribe([&](const float&) { log.push_back(Tagged("c", Now())); });
+    // Many made and ended between them change nothing of the order.
+    std::vector<eng::DisposablePtr> passing;
+    for (int i = 0; i < 50; ++i) passing.push_back(eng::rx::EveryFrame(&world()).Subscribe([](const float&) {}));
+    subs.push_back(eng::rx::EveryFrame(&world()).Subscribe([&](const float&) { log.push_back(Tagged("d", Now())); }));
+    Step(1);
+    for (auto& p : passing) p->Dispose();
+    Step(1);
+    Step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "of1", "c1", "d1", "a2", "of2", "d2", "a3", "of3", "d3"}));
+
+    for (auto& sub : subs) sub->Dispose();
+    Step(1);
+    EXPECT_EQ(log.size(), 10u);
+
+    // Ended after its world is gone, a subscription does nothing; a stream
+    // made before and subscribed after hears nothing.
+    auto other = std::make_unique<eng::World>();
+    auto stream = eng::rx::EveryPhysicsStep(other.get());
+    int heard = 0;
+    auto kept = stream.Subscribe([&](const float&) { ++heard; });
+    other->Frame(0.1f);
+    EXPECT_GT(heard, 0);
+    other.reset();
+    kept->Dispose();
+    stream.Subscribe([&](const float&) { ++heard; })->Dispose();
+}
+
 TEST_F(RxFrame, FramesOfOneObjectWhileActiveUntilDestroyed) {
     auto* obj = Create("Mover");
     Frames got;
