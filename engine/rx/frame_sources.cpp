@@ -42,7 +42,7 @@ public:
         }
         const std::uint64_t id = ++f.lastId_;
         (f.depth_ > 0 ? f.joining_ : f.entries_).push_back(Entry{std::move(next), id, true});
-        return std::make_shared<Subscription>(self, id);
+        return ::eng::detail::MakePooledShared<Subscription>(self, id);
     }
 
 private:
@@ -136,7 +136,7 @@ struct FrameFanouts {
         auto& slot = &signal == &world_->FrameSignal()         ? frame
                      : &signal == &world_->PhysicsStepSignal() ? step
                                                                : after;
-        if (!slot) slot = std::make_shared<FrameFanout>(signal);
+        if (!slot) slot = ::eng::detail::MakePooledShared<FrameFanout>(signal);
         return slot;
     }
     World* world_;
@@ -168,7 +168,7 @@ struct EndTeller final : LifetimeListener {
 // Says once when `lifetime` ends; ending the subscription first silences it.
 Observable<Unit> WhenLifetimeEnds(Lifetime* lifetime, std::shared_ptr<const LiveToken> alive) {
     return Observable<Unit>([lifetime, alive](Observer<Unit> o) -> DisposablePtr {
-        auto teller = std::make_shared<EndTeller>(std::move(o));
+        auto teller = ::eng::detail::MakePooledShared<EndTeller>(std::move(o));
         if (!alive->alive) {
             // The owner is gone (its memory may still be held until the end of the frame).
             teller->OnLifetimeEnded();
@@ -200,8 +200,8 @@ Observable<float> EveryFrameOf(SceneObject& object) {
     auto frames = FromFrameSignal(world, world.FrameSignal());
     auto ends = OnDestroyedAsObservable(object);
     return Observable<float>([handle, frames, ends](Observer<float> o) -> DisposablePtr {
-        auto down = std::make_shared<Observer<float>>(std::move(o));
-        auto all = std::make_shared<CompositeDisposable>();
+        auto down = ::eng::detail::MakePooledShared<Observer<float>>(std::move(o));
+        auto all = ::eng::detail::MakePooledShared<CompositeDisposable>();
         all->Add(ends.Subscribe([down, all](const Unit&) {
             auto keep = down;
             auto subs = all;
@@ -229,10 +229,10 @@ Observable<std::int64_t> Interval(double period, World* world) {
     // Once per frame, from the next frame on (not inside the subscribe call).
     World* w = &detail::ResolveWorld(world);
     return Observable<std::int64_t>([w, period](Observer<std::int64_t> o) -> DisposablePtr {
-        auto down = std::make_shared<Observer<std::int64_t>>(std::move(o));
-        auto serial = std::make_shared<SerialDisposable>();
+        auto down = ::eng::detail::MakePooledShared<Observer<std::int64_t>>(std::move(o));
+        auto serial = ::eng::detail::MakePooledShared<SerialDisposable>();
         serial->Set(w->GetScheduler().DelayFrames(1, [w, period, down, serial] {
-            auto tick = std::make_shared<std::int64_t>(0);
+            auto tick = ::eng::detail::MakePooledShared<std::int64_t>(0);
             serial->Set(w->GetScheduler().Repeat(0.0, period, [down, tick] {
                 auto keep = down;
                 keep->next((*tick)++);
@@ -250,7 +250,7 @@ Observable<std::int64_t> Timer(double firstDelay, World* world) {
             if (o.completed) o.completed();
             return EmptyDisposable();
         }
-        auto down = std::make_shared<Observer<std::int64_t>>(std::move(o));
+        auto down = ::eng::detail::MakePooledShared<Observer<std::int64_t>>(std::move(o));
         return w->GetScheduler().DelaySeconds(firstDelay, [down] {
             auto keep = down;
             keep->next(0);
@@ -262,8 +262,8 @@ Observable<std::int64_t> Timer(double firstDelay, World* world) {
 Observable<std::int64_t> Timer(double firstDelay, double period, World* world) {
     World* w = &detail::ResolveWorld(world);
     return Observable<std::int64_t>([w, firstDelay, period](Observer<std::int64_t> o) -> DisposablePtr {
-        auto down = std::make_shared<Observer<std::int64_t>>(std::move(o));
-        auto tick = std::make_shared<std::int64_t>(0);
+        auto down = ::eng::detail::MakePooledShared<Observer<std::int64_t>>(std::move(o));
+        auto tick = ::eng::detail::MakePooledShared<std::int64_t>(0);
         return w->GetScheduler().Repeat(firstDelay, period, [down, tick] {
             auto keep = down;
             keep->next((*tick)++);

@@ -74,7 +74,7 @@ Observable<T> Delayed(Observable<T> source, Schedule schedule) {
                 if (!ended) pending.emplace(id, std::move(d));
             }
         };
-        auto state = std::make_shared<State>();
+        auto state = ::eng::detail::MakePooledShared<State>();
         state->down = std::move(o);
         auto upstream = source.Subscribe(Observer<T>{[state, schedule](const T& v) {
                                                          auto s = state;

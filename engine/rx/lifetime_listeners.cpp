@@ -35,7 +35,7 @@ void ListenToLifetime(Lifetime& lifetime, std::shared_ptr<LifetimeListener> list
     if (found != hubs.end()) {
         hub = found->second;
     } else {
-        hub = std::make_shared<Hub>();
+        hub = ::eng::detail::MakePooledShared<Hub>();
         hubs.emplace(&lifetime, hub);
         const Lifetime* key = &lifetime;
         std::weak_ptr<Hub> weak = hub;

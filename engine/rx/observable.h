@@ -30,7 +30,7 @@ public:
 
     // An observable that never says anything.
     Observable() = default;
-    explicit Observable(SubscribeFn subscribe) : subscribe_(std::make_shared<SubscribeFn>(std::move(subscribe))) {}
+    explicit Observable(SubscribeFn subscribe) : subscribe_(::eng::detail::MakePooledShared<SubscribeFn>(std::move(subscribe))) {}
 
     DisposablePtr Subscribe(Observer<T> observer) const {
         if (!observer.next) observer.next = [](const T&) {};
@@ -83,7 +83,7 @@ public:
     Observable<T> Skip(int count) const {
         auto src = *this;
         return Observable<T>([src, count](Observer<T> o) {
-            auto left = std::make_shared<int>(count);
+            auto left = ::eng::detail::MakePooledShared<int>(count);
             auto next = std::move(o.next);
             return src.Subscribe(Observer<T>{[next, left](const T& v) {
                                                  if (*left > 0) {
@@ -105,7 +105,7 @@ public:
             });
         }
         return Limited([count](auto&) {
-            auto left = std::make_shared<int>(count);
+            auto left = ::eng::detail::MakePooledShared<int>(count);
             return [left](const T&) { return --*left > 0 ? Verdict::Pass : Verdict::PassAndEnd; };
         });
     }
@@ -133,7 +133,7 @@ public:
     Observable<T> TakeUntil(Observable<U> other) const {
         auto src = *this;
         return Observable<T>([src, other](Observer<T> o) {
-            auto link = std::make_shared<Link>(std::move(o));
+            auto link = ::eng::detail::MakePooledShared<Link>(std::move(o));
             auto stop = [link](const U&) {
                 auto self = link;
                 if (self->done) return;
@@ -194,7 +194,7 @@ private:
     Observable<T> Limited(MakeJudge makeJudge) const {
         auto src = *this;
         return Observable<T>([src, makeJudge](Observer<T> o) {
-            auto link = std::make_shared<Link>(std::move(o));
+            auto link = ::eng::detail::MakePooledShared<Link>(std::move(o));
             auto judge = makeJudge(*link);
             auto upstream = src.Subscribe(Observer<T>{[link, judge](const T& v) mutable {
                                                           auto self = link;
@@ -262,10 +262,10 @@ Observable<T> Merge(std::vector<Observable<T>> sources) {
             int running = 0;
             bool ended = false;
         };
-        auto state = std::make_shared<State>();
+        auto state = ::eng::detail::MakePooledShared<State>();
         state->down = std::move(o);
         state->running = static_cast<int>(sources.size());
-        auto all = std::make_shared<CompositeDisposable>();
+        auto all = ::eng::detail::MakePooledShared<CompositeDisposable>();
         if (sources.empty()) {
             if (state->down.completed) state->down.completed();
             return DisposablePtr(all);
@@ -311,7 +311,7 @@ Observable<T> Switch(Observable<Observable<T>> sources) {
                 if (down.completed) down.completed();
             }
         };
-        auto state = std::make_shared<State>();
+        auto state = ::eng::detail::MakePooledShared<State>();
         state->down = std::move(o);
         auto outer = sources.Subscribe(Observer<Observable<T>>{
             [state](const Observable<T>& inner) {
@@ -351,7 +351,7 @@ Observable<T> Switch(Observable<Observable<T>> sources) {
 template <class T>
 Observable<T> Observable<T>::Share() const {
     struct State {
-        std::shared_ptr<detail::SubscriberList<T>> list = std::make_shared<detail::SubscriberList<T>>();
+        std::shared_ptr<detail::SubscriberList<T>> list = ::eng::detail::MakePooledShared<detail::SubscriberList<T>>();
         DisposablePtr connection;
         int subscribers = 0;
         bool completed = false;
@@ -360,7 +360,7 @@ Observable<T> Observable<T>::Share() const {
         }
     };
     auto src = *this;
-    auto state = std::make_shared<State>();
+    auto state = ::eng::detail::MakePooledShared<State>();
     return Observable<T>([src, state](Observer<T> o) -> DisposablePtr {
         if (state->completed) {
             if (o.completed) o.completed();

@@ -82,7 +82,7 @@ private:
         Subject<T> removed;
         Subject<int> count;
     };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<State> state_ = ::eng::detail::MakePooledShared<State>();
 };
 
 }  // namespace eng::rx

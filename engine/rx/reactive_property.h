@@ -42,7 +42,7 @@ template <class T>
 class ReactiveProperty final : public IReadOnlyReactiveProperty<T> {
 public:
     ReactiveProperty() : ReactiveProperty(T{}) {}
-    explicit ReactiveProperty(T initial) : value_(initial), state_(std::make_shared<State>(std::move(initial))) {}
+    explicit ReactiveProperty(T initial) : value_(initial), state_(::eng::detail::MakePooledShared<State>(std::move(initial))) {}
     ReactiveProperty(const ReactiveProperty&) = delete;
     ReactiveProperty& operator=(const ReactiveProperty&) = delete;
     // Subscribers follow the moved property; a moved-from one is only destroyed or assigned.
@@ -111,7 +111,7 @@ private:
             state->Remove(id);
             throw;
         }
-        return std::make_shared<detail::ListSubscription<detail::SubscriberList<T>>>(state, id);
+        return ::eng::detail::MakePooledShared<detail::ListSubscription<detail::SubscriberList<T>>>(state, id);
     }
 
     // The value is kept here as well as in the shared state: reading it, or

@@ -30,7 +30,7 @@ DisposablePtr SubscribeToList(const std::shared_ptr<List>& list, Observer<T> o) 
         return EmptyDisposable();
     }
     const auto id = list->Add(std::move(o));
-    return std::make_shared<ListSubscription<SubscriberList<T>>>(list, id);
+    return ::eng::detail::MakePooledShared<ListSubscription<SubscriberList<T>>>(list, id);
 }
 
 }  // namespace detail
@@ -86,7 +86,7 @@ public:
 
 private:
     using List = detail::SubjectList<T>;
-    std::shared_ptr<List> list_ = std::make_shared<List>();
+    std::shared_ptr<List> list_ = ::eng::detail::MakePooledShared<List>();
 };
 
 // A subject that hands a newcomer the values pushed so far (the last `bound`
@@ -193,10 +193,10 @@ private:
             if (completed) completed();
             return EmptyDisposable();
         }
-        return std::make_shared<detail::ListSubscription<detail::SubscriberList<T>>>(list, id);
+        return ::eng::detail::MakePooledShared<detail::ListSubscription<detail::SubscriberList<T>>>(list, id);
     }
 
-    std::shared_ptr<List> list_ = std::make_shared<List>();
+    std::shared_ptr<List> list_ = ::eng::detail::MakePooledShared<List>();
 };
 
 }  // namespace eng::rx

@@ -35,6 +35,7 @@ public:
     enum class State : std::uint8_t { Live, Pending, Dead };
 
     struct Node {
+        HA_POOLED_BLOCKS
         Observer<T> observer;
         std::uint64_t id = 0;
         State state = State::Live;
