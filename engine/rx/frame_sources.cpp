@@ -42,7 +42,7 @@ public:
         }
         const std::uint64_t id = ++f.lastId_;
         (f.depth_ > 0 ? f.joining_ : f.entries_).push_back(Entry{std::move(next), id, true});
-        return ::eng::detail::MakePooledShared<Subscription>(self, id);
+        return ::eng::detail::MakePooledShared<detail::ListSubscription<FrameFanout>>(self, id);
     }
 
 private:
@@ -50,23 +50,6 @@ private:
         std::function<void(const float&)> next;
         std::uint64_t id;
         bool live;
-    };
-
-    class Subscription final : public IDisposable {
-    public:
-        Subscription(std::weak_ptr<FrameFanout> fanout, std::uint64_t id) : fanout_(std::move(fanout)), id_(id) {}
-        void Dispose() override {
-            if (disposed_) return;
-            disposed_ = true;
-            if (auto f = fanout_.lock()) f->Remove(id_);
-            fanout_.reset();
-        }
-        bool IsDisposed() const override { return disposed_; }
-
-    private:
-        std::weak_ptr<FrameFanout> fanout_;
-        std::uint64_t id_;
-        bool disposed_ = false;
     };
 
     void Tell(float dt) {
@@ -91,6 +74,8 @@ private:
         return it != list.end() && it->id == id ? &*it : nullptr;
     }
 
+public:
+    // For the subscription a subscriber holds.
     void Remove(std::uint64_t id) {
         Entry* e = Find(entries_, id);
         if (!e) e = Find(joining_, id);
@@ -106,6 +91,7 @@ private:
         if (dead_ * 2 > entries_.size()) Settle();
     }
 
+private:
     void Settle() {
         std::vector<Entry> dead;
         if (dead_ > 0) {
