@@ -574,15 +574,18 @@ void World::Frame(float dt) {
     FreeDestroyed();
 }
 
-bool World::EraseFew(std::vector<SceneObject*>& killed) {
+bool World::EraseFew(std::vector<SceneObject*>& killed, std::vector<std::size_t>& owned) {
     killed.erase(std::unique(killed.begin(), killed.end()), killed.end());
     std::vector<std::pair<Scene*, std::size_t>> at;
     at.reserve(killed.size());
+    owned.clear();
     // Everything is found before anything is erased: one that is not where
     // it should be sends the caller to the full walk.
     for (SceneObject* o : killed) {
         Scene* scene = o->scene_;
-        if (!scene || IndexById(objects_, o) == objects_.size()) return false;
+        const std::size_t k = IndexById(objects_, o);
+        if (!scene || k == objects_.size()) return false;
+        owned.push_back(k);
         const std::size_t i = IndexById(scene->objects_, o);
         if (i == scene->objects_.size()) return false;
         at.emplace_back(scene, i);
@@ -613,9 +616,10 @@ void World::FreeDestroyed() {
         // order, so by id) and the lists closed up by pointer. Many gone (a
         // scene left): one walk of everything is cheaper.
         bool few = killed_.size() * 8 < objects_.size();
+        std::vector<std::size_t> ownedAt;  // the few's places in objects_
         if (few) {
             std::sort(killed_.begin(), killed_.end(), ById);
-            few = EraseFew(killed_);
+            few = EraseFew(killed_, ownedAt);
         }
         std::sort(lostComponents_.begin(), lostComponents_.end(), ById);
         if (!few) {
@@ -651,10 +655,7 @@ void World::FreeDestroyed() {
             }
         };
         if (few) {
-            std::vector<std::size_t> at;
-            at.reserve(killed_.size());
-            for (SceneObject* o : killed_) at.push_back(IndexById(objects_, o));
-            for (std::size_t i : at) release(objects_[i]);
+            for (std::size_t i : ownedAt) release(objects_[i]);
         } else {
             for (auto& o : objects_)
                 if (o->destroyed_) release(o);

@@ -228,6 +228,10 @@ private:
     void RunHookList(std::vector<Component*>& list, uint8_t flag, float dt);
     void RunSystems(FrameStage stage, float dt);
     void FreeDestroyed();
+    // Takes a few destroyed objects (sorted by id) out of their scenes' lists
+    // and gives their places in objects_; false, touching nothing, when one
+    // is not where it should be.
+    bool EraseFew(std::vector<SceneObject*>& killed, std::vector<std::size_t>& owned);
     // Frees retired objects in creation order; within a budget of time when `budgeted`.
     void FreeRetired(bool budgeted);
     static constexpr std::chrono::microseconds kRetiredBudget{2000};
@@ -267,7 +271,6 @@ private:
     // Destroyed since the last free, and live objects that lost a component:
     // a frame in which a few objects go walks those, not every object.
     std::vector<SceneObject*> killed_;
-    bool EraseFew(std::vector<SceneObject*>& killed);
     std::vector<SceneObject*> lostComponents_;
 };
 
