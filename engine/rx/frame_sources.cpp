@@ -3,12 +3,10 @@
 #include "engine/core/handle.h"
 #include "engine/rx/lifetime_listeners.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <stdexcept>
 
 namespace eng::rx {
@@ -22,12 +20,11 @@ World& detail::ResolveWorld(World* world) {
 namespace {
 
 // The frame-driven streams of one world signal, told from one connection to
-// it. A frame tells thousands of them (several per soldier); kept side by
-// side in subscription order, each is one step along an array instead of a
-// visit to a connection, its wrapper and the wrapped handler, all in memory
-// of their own. What the signal promises holds for each: a subscriber made
-// during a telling first hears the next one, one ended during it is not told,
-// and one ended outside it lets go of its handler at once.
+// it through a subscriber list: a frame tells thousands of them (several per
+// soldier), and a connection, its wrapper and the wrapped handler each would
+// be three visits per subscriber. The list keeps what the signal promises: a
+// subscriber made during a telling first hears the next one, one ended during
+// it is not told, and one ended outside it lets go of its handler at once.
 class FrameFanout {
 public:
     explicit FrameFanout(Signal<float>& signal) : signal_(&signal) {}
@@ -37,82 +34,18 @@ public:
     static DisposablePtr Subscribe(const std::shared_ptr<FrameFanout>& self, std::function<void(const float&)> next) {
         FrameFanout& f = *self;
         if (!f.connection_) {
-            // Holds the list strongly: a connection outlives the world's module.
-            f.connection_ = f.signal_->Connect([self](float dt) { self->Tell(dt); });
+            // Holds the fan-out strongly: a connection outlives the world's module.
+            f.connection_ = f.signal_->Connect([self](float dt) { self->list_->Deliver(dt); });
         }
-        const std::uint64_t id = ++f.lastId_;
-        (f.depth_ > 0 ? f.joining_ : f.entries_).push_back(Entry{std::move(next), id, true});
-        return ::eng::detail::MakePooledShared<detail::ListSubscription<FrameFanout>>(self, id);
+        const std::uint64_t id = f.list_->Add(Observer<float>{std::move(next), nullptr});
+        return ::eng::detail::MakePooledShared<detail::ListSubscription<detail::SubscriberList<float>>>(f.list_, id);
     }
 
 private:
-    struct Entry {
-        std::function<void(const float&)> next;
-        std::uint64_t id;
-        bool live;
-    };
-
-    void Tell(float dt) {
-        struct Depth {
-            FrameFanout& f;
-            explicit Depth(FrameFanout& fanout) : f(fanout) { ++f.depth_; }
-            ~Depth() {
-                if (--f.depth_ == 0) f.Settle();
-            }
-        } depth(*this);
-        // Newcomers wait in `joining_` meanwhile, so the entries stay where they are.
-        const std::size_t count = entries_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Entry& e = entries_[i];
-            if (e.live) e.next(dt);
-        }
-    }
-
-    Entry* Find(std::vector<Entry>& list, std::uint64_t id) {
-        auto it = std::lower_bound(list.begin(), list.end(), id,
-                                   [](const Entry& e, std::uint64_t key) { return e.id < key; });
-        return it != list.end() && it->id == id ? &*it : nullptr;
-    }
-
-public:
-    // For the subscription a subscriber holds.
-    void Remove(std::uint64_t id) {
-        Entry* e = Find(entries_, id);
-        if (!e) e = Find(joining_, id);
-        if (!e || !e->live) return;
-        e->live = false;
-        ++dead_;
-        if (depth_ > 0) return;
-        // Let go now; the empty entry goes once half the list is such, and the
-        // handler's captures are destroyed only when the list is whole again
-        // (they may end other subscriptions).
-        std::function<void(const float&)> gone = std::move(e->next);
-        e->next = nullptr;
-        if (dead_ * 2 > entries_.size()) Settle();
-    }
-
-private:
-    void Settle() {
-        std::vector<Entry> dead;
-        if (dead_ > 0) {
-            std::vector<Entry> live;
-            live.reserve(entries_.size() - std::min(dead_, entries_.size()) + joining_.size());
-            for (Entry& e : entries_) (e.live ? live : dead).push_back(std::move(e));
-            entries_ = std::move(live);
-            dead_ = 0;
-        }
-        for (Entry& e : joining_) (e.live ? entries_ : dead).push_back(std::move(e));
-        joining_.clear();
-        // `dead` goes here, after the list is whole again.
-    }
-
     Signal<float>* signal_;
     DisposablePtr connection_;
-    std::vector<Entry> entries_;  // by id
-    std::vector<Entry> joining_;  // subscribed during a telling, by id
-    std::uint64_t lastId_ = 0;
-    std::size_t dead_ = 0;  // entries no longer live, in either list
-    int depth_ = 0;
+    std::shared_ptr<detail::SubscriberList<float>> list_ =
+        ::eng::detail::MakePooledShared<detail::SubscriberList<float>>();
 };
 
 // The fan-outs of a world's three frame signals, made at their first subscriber.
