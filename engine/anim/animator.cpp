@@ -3,6 +3,7 @@
 #include "engine/assets/fields.h"
 #include "engine/core/app_context.h"
 #include "engine/core/math.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -189,9 +190,8 @@ void Animator::PrefetchForAdvance() const {
     if (!layout_ || posedState_ < 0 || static_cast<std::size_t>(posedState_) >= layout_->states.size()) return;
     for (int i : layout_->states[static_cast<std::size_t>(posedState_)].posed)
         if (static_cast<std::size_t>(i) < parts_.size()) {
-            const char* at = reinterpret_cast<const char*>(&parts_[static_cast<std::size_t>(i)]);
-            __builtin_prefetch(at);
-            __builtin_prefetch(at + 64);
+            const auto& part = parts_[static_cast<std::size_t>(i)];
+            PrefetchLines(&part, sizeof(part));
         }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include "engine/core/math.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/log/log.h"
@@ -499,9 +500,7 @@ void PhysicsWorld::FlushColliders(bool solidsOnly) {
         if (i + kAhead / 2 < n) {
             const Collider* later = colliders[i + kAhead / 2];
             const Transform& t = later->Object().GetTransform();
-            __builtin_prefetch(&t);
-            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 128);
+            PrefetchLines(&t, 3 * 64);  // version, listeners, local pose
             bullet_->PrefetchCollider(later->ColliderId(), 0);
         }
         if (i + kAhead / 4 < n) bullet_->PrefetchCollider(colliders[i + kAhead / 4]->ColliderId(), 1);
@@ -632,8 +631,7 @@ void PhysicsWorld::WriteBack() {
         }
         if (i + kAhead / 2 < n) {
             const Transform& t = static_cast<Rigidbody*>(awake[i + kAhead / 2].user)->Object().GetTransform();
-            __builtin_prefetch(&t, 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(&t) + 64, 1);
+            PrefetchLines<true>(&t, 2 * 64);
         }
         if (i + kAhead / 4 < n)
             __builtin_prefetch(static_cast<Rigidbody*>(awake[i + kAhead / 4].user)->Object().GetTransform().GetListener());

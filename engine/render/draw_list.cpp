@@ -1,5 +1,6 @@
 #include "engine/render/draw_list.h"
 
+#include "engine/core/prefetch.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/effects.h"
@@ -65,20 +66,12 @@ void DrawRegistry::ReadMaterial(RendererEntry& entry) {
     entry.color = entry.flash || !material ? Color::White() : material->GetColor();
 }
 
-namespace {
-// Every line of an object of type T at `p` (heap objects start anywhere in a line).
-template <typename T>
-void PrefetchLines(const T* p) {
-    const char* bytes = reinterpret_cast<const char*>(p);
-    for (std::size_t at = 0; at < sizeof(T) + 63; at += 64) __builtin_prefetch(bytes + at);
-}
-}  // namespace
 
 void DrawRegistry::Prefetch(const RendererEntry& entry) {
     __builtin_prefetch(entry.renderer.Token().get());
     // The transform whole (an animated part's is recomputed from its local
     // pose) and the material's version.
-    PrefetchLines(entry.transform);
+    PrefetchLines(entry.transform, sizeof(*entry.transform) + 63);  // it may start anywhere in a line
     if (entry.material) __builtin_prefetch(entry.material);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/physics/detail/bullet_world.h"
 
 #include "engine/core/math.h"
+#include "engine/core/prefetch.h"
 #include "engine/log/log.h"
 
 #include <btBulletCollisionCommon.h>
@@ -30,10 +31,6 @@ enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2, kQueryObject = 3 }
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-void PrefetchLines(const void* p, size_t bytes) {
-    const auto* at = static_cast<const char*>(p);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
-}
 // The bytes of a record up to one of its members: its hot part.
 template <class T, class M>
 size_t BytesBefore(const T& record, const M& member) {
