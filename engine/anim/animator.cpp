@@ -248,27 +248,25 @@ void Animator::ApplyPose(float dt) {
     const double total = m->NormalizedTime();
     const float time = state.loop ? static_cast<float>(total - std::floor(total))
                                   : static_cast<float>(std::clamp(total, 0.0, 1.0));
+    // Every part's liveness and transform lie in memory of their own: asked
+    // for all at once, they arrive together rather than one after another.
+    auto ask = [](const PosedPart& part) {
+        if (SceneObject* raw = part.object.Raw()) {
+            __builtin_prefetch(part.object.Token().get());
+            __builtin_prefetch(&raw->GetTransform());
+        }
+    };
     if (poseSettled_ && blend >= 1.0f) {
         // Parts the state does not move showed their rest at the end of the
         // blend and would show it again: only the state's own parts are visited.
-        for (int i : posing.posed)
-            if (SceneObject* raw = parts_[static_cast<std::size_t>(i)].object.Raw()) {
-                __builtin_prefetch(parts_[static_cast<std::size_t>(i)].object.Token().get());
-                __builtin_prefetch(&raw->GetTransform());
-            }
+        for (int i : posing.posed) ask(parts_[static_cast<std::size_t>(i)]);
         for (int i : posing.posed) {
             PosedPart& part = parts_[static_cast<std::size_t>(i)];
             if (part.object.Raw()) PosePart(part, posing.tracks[static_cast<std::size_t>(i)], time, blend);
         }
         return;
     }
-    // Every part's liveness and transform lie in memory of their own: asked
-    // for all at once, they arrive together rather than one after another.
-    for (const PosedPart& part : parts_)
-        if (SceneObject* raw = part.object.Raw()) {
-            __builtin_prefetch(part.object.Token().get());
-            __builtin_prefetch(&raw->GetTransform());
-        }
+    for (const PosedPart& part : parts_) ask(part);
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         PosedPart& part = parts_[i];
         if (!partsResolved_) {
