@@ -197,15 +197,18 @@ void Animator::PrefetchForAdvance() const {
 
 namespace {
 // The eased offsets of one part at `time`, blended from where the state
-// change found it; writes its transform only when they moved.
-template <class Part>
-void PosePart(Part& part, const std::array<const PoseTrack*, 3>& tracks, float time, float blend) {
+// change found it (`from`, read only while the blend runs); writes its
+// transform only when they moved.
+template <class Part, class Offsets>
+void PosePart(Part& part, const Offsets& from, const std::array<const PoseTrack*, 3>& tracks, float time,
+              float blend) {
     glm::vec3 target[3] = {glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};
     for (int ch = 0; ch < 3; ++ch)
         if (const PoseTrack* track = tracks[static_cast<std::size_t>(ch)]) target[ch] = track->Sample(time);
     bool moved = false;
     for (int ch = 0; ch < 3; ++ch) {
-        const glm::vec3 value = glm::mix(part.from[ch], target[ch], blend);
+        const glm::vec3 value =
+            blend >= 1.0f ? target[ch] : glm::mix(from[static_cast<std::size_t>(ch)], target[ch], blend);
         moved = moved || value != part.offset[ch];
         part.offset[ch] = value;
     }
@@ -226,6 +229,7 @@ void Animator::ApplyPose(float dt) {
     const AnimatorController& c = m->Controller();
     if (parts_.size() != c.poseParts.size()) {
         parts_.assign(c.poseParts.size(), PosedPart{});
+        blendFrom_.assign(c.poseParts.size(), Offsets{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)});
         posedState_ = -1;
         partsResolved_ = false;
     }
@@ -235,7 +239,8 @@ void Animator::ApplyPose(float dt) {
         poseSettled_ = false;
     }
     if (m->State() != posedState_) {
-        for (PosedPart& part : parts_) std::copy(std::begin(part.offset), std::end(part.offset), part.from);
+        for (std::size_t i = 0; i < parts_.size(); ++i)
+            std::copy(std::begin(parts_[i].offset), std::end(parts_[i].offset), blendFrom_[i].begin());
         blendTime_ = posedState_ < 0 ? c.poseBlend : 0.0f;  // the first pose shows at once
         posedState_ = m->State();
         poseSettled_ = false;
@@ -262,7 +267,9 @@ void Animator::ApplyPose(float dt) {
         for (int i : posing.posed) ask(parts_[static_cast<std::size_t>(i)]);
         for (int i : posing.posed) {
             PosedPart& part = parts_[static_cast<std::size_t>(i)];
-            if (part.object.Raw()) PosePart(part, posing.tracks[static_cast<std::size_t>(i)], time, blend);
+            if (part.object.Raw())
+                PosePart(part, blendFrom_[static_cast<std::size_t>(i)], posing.tracks[static_cast<std::size_t>(i)],
+                         time, blend);
         }
         return;
     }
@@ -280,7 +287,7 @@ void Animator::ApplyPose(float dt) {
         }
         // A part never found has nothing to pose.
         if (!part.object.Raw()) continue;
-        PosePart(part, posing.tracks[i], time, blend);
+        PosePart(part, blendFrom_[i], posing.tracks[i], time, blend);
     }
     partsResolved_ = true;
     poseSettled_ = blend >= 1.0f;

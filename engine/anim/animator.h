@@ -81,16 +81,17 @@ class Animator : public Component {
     void Record(std::string_view name, const ParameterValue& value);
     void ApplyPose(float dt);
 
-    // One moved part: where it rests, and the offsets shown now and at the
-    // start of the running blend. Two cache lines, all of which a write reads.
+    // One moved part: where it rests and the offsets shown now, in two cache
+    // lines, all of which a write reads. The offsets at the start of a blend
+    // lie apart (blendFrom_): most frames blend nothing.
     struct alignas(64) PosedPart {
         Handle<SceneObject> object;
         glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 restPosition{0.0f};
         glm::vec3 restScale{1.0f};
         glm::vec3 offset[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};  // by PoseChannel
-        glm::vec3 from[3]{glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(1.0f)};
     };
+    using Offsets = std::array<glm::vec3, 3>;
 
     std::string controller;
     std::optional<StateMachine> machine_;
@@ -102,6 +103,7 @@ class Animator : public Component {
     bool poseSettled_ = false;
     std::set<std::string, std::less<>> missingReceivers_;  // reported once each
     std::vector<PosedPart> parts_;  // by the controller's poseParts
+    std::vector<Offsets> blendFrom_;  // by part: the offsets the running blend started from
     const PoseLayout* layout_ = nullptr;  // of layoutOf_, kept by the animation system
     const AnimatorController* layoutOf_ = nullptr;
     AnimationSystem* system_ = nullptr;
