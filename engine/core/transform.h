@@ -108,6 +108,24 @@ public:
     };
     void SetListener(Listener* listener);
     Listener* GetListener() const { return listener_; }
+    // For a loop writing many transforms: asks for what a write here reaches
+    // below it, one link further at each stage, each stage a few writes after
+    // the one before (0: the list of children with listeners below, 1: those
+    // children, 2: their listeners).
+    void PrefetchBelow(int stage) const {
+        if (stage == 0) {
+            __builtin_prefetch(listenerChildren_.data());
+            return;
+        }
+        for (const Transform* c : listenerChildren_) {
+            if (stage == 1) {
+                __builtin_prefetch(&c->listener_);
+                __builtin_prefetch(&c->listenerChildren_ + 1);
+            } else {
+                __builtin_prefetch(c->listener_);
+            }
+        }
+    }
 
 private:
     friend class SceneObject;

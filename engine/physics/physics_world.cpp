@@ -205,9 +205,18 @@ PhysicsWorld::Watch& PhysicsWorld::WatchOf(Transform& t) {
         slot.reset(watchPool_->Make());
         slot->transform = &t;
         slot->owner = this;
-        t.SetListener(slot.get());
     }
     return *slot;
+}
+
+// A watch with nothing in the world is not heard at all: a move above it
+// (a soldier's switched-off draw sphere, the colliders of the dead) then
+// does not visit it. Whatever comes back into the world is posed as it does.
+void PhysicsWorld::Hook(Watch& w) {
+    Transform& t = *w.transform;
+    const bool wanted = !w.bodies.empty() || w.inWorld > 0;
+    if (wanted && t.GetListener() != &w) t.SetListener(&w);
+    else if (!wanted && t.GetListener() == &w) t.SetListener(nullptr);
 }
 
 void PhysicsWorld::Unwatch(Transform& t, Rigidbody* body, Collider* collider) {
@@ -219,7 +228,10 @@ void PhysicsWorld::Unwatch(Transform& t, Rigidbody* body, Collider* collider) {
         std::erase(w.colliders, collider);
         w.triggers -= collider->countedTrigger ? 1 : 0;
     }
-    if (!w.bodies.empty() || !w.colliders.empty()) return;
+    if (!w.bodies.empty() || !w.colliders.empty()) {
+        Hook(w);
+        return;
+    }
     if (t.GetListener() == &w) t.SetListener(nullptr);
     // Still in the dirty list: kept until that list is taken.
     if (w.queued) retired_.push_back(std::move(it->second));
@@ -283,7 +295,9 @@ void PhysicsWorld::Add(Rigidbody& b) {
     bullet_->SetAngularVelocity(id, b.storedAngularVelocity);
     Enlist(bodies_, &b);
     bullet_->SetBodyUser(id, &b);
-    WatchOf(t).bodies.push_back(&b);
+    Watch& watch = WatchOf(t);
+    watch.bodies.push_back(&b);
+    Hook(watch);
     bullet_->SetBodyInWorld(id, b.Object().ActiveInHierarchy());
     RehomeColliders(&b, false);
 }
@@ -402,7 +416,11 @@ void PhysicsWorld::Remove(Collider& c) {
 }
 
 void PhysicsWorld::SetInWorld(Collider& c, bool in) {
-    if (c.inBulletWorld != in && c.watch) static_cast<Watch*>(c.watch)->inWorld += in ? 1 : -1;
+    if (c.inBulletWorld != in && c.watch) {
+        auto& watch = *static_cast<Watch*>(c.watch);
+        watch.inWorld += in ? 1 : -1;
+        Hook(watch);
+    }
     c.inBulletWorld = in;
     bullet_->SetColliderInWorld(c.ColliderId(), in);
 }
@@ -622,19 +640,25 @@ void PhysicsWorld::WriteBack() {
     // listener, scattered in memory: they are fetched a few bodies ahead.
     const std::vector<detail::BulletWorld::AwakePose>& awake = bullet_->AwakeBodies();
     const size_t n = awake.size();
-    constexpr size_t kAhead = 8;
+    // A soldier's write also tells the triggers on its children, reached
+    // through two more links: those are fetched in stages further ahead.
+    auto transformAt = [&](size_t i) -> const Transform& {
+        return static_cast<Rigidbody*>(awake[i].user)->Object().GetTransform();
+    };
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            auto* later = static_cast<Rigidbody*>(awake[i + kAhead].user);
+        if (i + 16 < n) {
+            auto* later = static_cast<Rigidbody*>(awake[i + 16].user);
             __builtin_prefetch(later);
             __builtin_prefetch(&later->seenVersion, 1);
         }
-        if (i + kAhead / 2 < n) {
-            const Transform& t = static_cast<Rigidbody*>(awake[i + kAhead / 2].user)->Object().GetTransform();
-            PrefetchLines<true>(&t, 2 * 64);
+        if (i + 12 < n) PrefetchLines<true>(&transformAt(i + 12), 2 * 64);
+        if (i + 8 < n) {
+            const Transform& t = transformAt(i + 8);
+            __builtin_prefetch(t.GetListener());
+            t.PrefetchBelow(0);
         }
-        if (i + kAhead / 4 < n)
-            __builtin_prefetch(static_cast<Rigidbody*>(awake[i + kAhead / 4].user)->Object().GetTransform().GetListener());
+        if (i + 4 < n) transformAt(i + 4).PrefetchBelow(1);
+        if (i + 2 < n) transformAt(i + 2).PrefetchBelow(2);
         WriteBack(*static_cast<Rigidbody*>(awake[i].user), awake[i].pose.position, awake[i].pose.rotation);
     }
 }

@@ -143,6 +143,7 @@ private:
     };
     using WatchPtr = std::unique_ptr<Watch, WatchDelete>;
     Watch& WatchOf(Transform& t);
+    void Hook(Watch& w);
     void Unwatch(Transform& t, Rigidbody* body, Collider* collider);
     void FreshWorld();
     void FlushBodies();

@@ -555,7 +555,19 @@ public:
             awake_.emplace_back(at, body);
         }
         if (!ordered) std::sort(awake_.begin(), awake_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [at, body] : awake_) updateSingleAabb(body);
+        // Each update reads the body, then its broadphase entry, then that
+        // entry's tree leaf: fetched in stages, each a few bodies ahead.
+        const size_t n = awake_.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 12 < n) PrefetchLines(awake_[i + 12].second, sizeof(btCollisionObject));
+            if (i + 6 < n)
+                if (const btBroadphaseProxy* proxy = awake_[i + 6].second->getBroadphaseHandle())
+                    PrefetchLines(proxy, sizeof(btDbvtProxy));
+            if (i + 3 < n)
+                if (const auto* proxy = static_cast<const btDbvtProxy*>(awake_[i + 3].second->getBroadphaseHandle()))
+                    __builtin_prefetch(proxy->leaf);
+            updateSingleAabb(awake_[i].second);
+        }
     }
     void SetUser(btRigidBody* body, void* user) {
         const int at = body->getUserIndex3();
