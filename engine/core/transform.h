@@ -114,7 +114,7 @@ public:
     // children, 2: their listeners).
     void PrefetchBelow(int stage) const {
         if (stage == 0) {
-            __builtin_prefetch(listenerChildren_.data());
+            if (!listenerChildren_.empty()) __builtin_prefetch(listenerChildren_.data());
             return;
         }
         for (const Transform* c : listenerChildren_) {
