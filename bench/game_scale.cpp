@@ -40,7 +40,6 @@
 #include <string>
 #include <vector>
 
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 

@@ -32,7 +32,6 @@
 
 #include <fmt/format.h>
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>

@@ -4,14 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HA_POOL_OFF 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HA_POOL_OFF 1
-#endif
-#endif
-
 namespace eng::detail {
 
 #ifdef HA_POOL_OFF

@@ -11,6 +11,16 @@
 #include <new>
 #include <utility>
 
+// Set under AddressSanitizer: pools of this engine then hand out blocks from
+// the ordinary heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define HA_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HA_POOL_OFF 1
+#endif
+#endif
+
 namespace eng::detail {
 
 void* PoolAllocate(std::size_t size);

@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/core/block_pool.h"
 #include "engine/core/math.h"
 #include "engine/core/prefetch.h"
 #include "engine/core/scene.h"
@@ -14,14 +15,6 @@
 #include <cstddef>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HA_WATCH_POOL_OFF 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HA_WATCH_POOL_OFF 1
-#endif
-#endif
-
 namespace eng::physics {
 
 namespace {
@@ -33,7 +26,7 @@ detail::Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}
 class PhysicsWorld::WatchPool {
 public:
     Watch* Make() {
-#ifdef HA_WATCH_POOL_OFF
+#ifdef HA_POOL_OFF
         return new Watch();  // the ordinary heap, so that a use after free is caught
 #else
         if (free_.empty()) Grow();
@@ -43,7 +36,7 @@ public:
 #endif
     }
     void Free(Watch* w) {
-#ifdef HA_WATCH_POOL_OFF
+#ifdef HA_POOL_OFF
         delete w;
 #else
         w->~Watch();
@@ -189,9 +182,8 @@ Rigidbody* OwnerOf(const Collider& c, const Rigidbody* skip) {
 }  // namespace
 
 void PhysicsWorld::Watch::TransformChanged(Transform& t) {
+    // Heard only with a body or a collider in the world (Hook).
     if (queued) return;
-    // Colliders out of the world are posed as they come back.
-    if (bodies.empty() && inWorld == 0) return;
     // The write-back of the one body on this object, with no trigger here:
     // nothing of it has to be brought in again.
     if (&t == owner->writingBack_ && triggers == 0 && bodies.size() == 1) return;

@@ -66,7 +66,6 @@ void DrawRegistry::ReadMaterial(RendererEntry& entry) {
     entry.color = entry.flash || !material ? Color::White() : material->GetColor();
 }
 
-
 void DrawRegistry::Prefetch(const RendererEntry& entry) {
     __builtin_prefetch(entry.renderer.Token().get());
     // The transform whole (an animated part's is recomputed from its local

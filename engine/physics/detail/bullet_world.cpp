@@ -671,7 +671,7 @@ void BulletWorld::Flush() {
         // Bullet body and broadphase entry are fetched a few bodies ahead.
         const size_t n = queued.size();
         constexpr size_t kAhead = 8;
-        auto body = [&](size_t i) -> const Body* {
+        auto body = [&](size_t i) -> Body* {
             const Id id = queued[i];
             return id < bodyIndex_.size() ? bodyIndex_[id] : nullptr;
         };
@@ -683,9 +683,8 @@ void BulletWorld::Flush() {
             if (i + kAhead / 4 < n)
                 if (const Body* later = body(i + kAhead / 4))
                     if (const btBroadphaseProxy* proxy = later->rb->getBroadphaseHandle()) PrefetchLines(proxy, sizeof(btDbvtProxy));
-            const Id id = queued[i];
-            if (id >= bodyIndex_.size() || !bodyIndex_[id]) continue;  // destroyed meanwhile
-            Body* b = bodyIndex_[id];
+            Body* b = body(i);
+            if (!b) continue;  // destroyed meanwhile
             b->queued = false;
             if (b->shapeDirty) RebuildBody(*b);
             if (b->HasPendingMove() && b->added) {
