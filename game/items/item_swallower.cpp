@@ -36,6 +36,9 @@ void ItemSwallower::OnStarted() {
     container->BecomeInstance();
     container_ = container;
 
+    // Without the bus (its absence was reported at creation) a swallow
+    // could give nobody its experience: nothing is swallowed.
+    if (!eventBus) return;
     eng::physics::Collider* trigger = _collider.Get();
     if (!trigger) {
         eng::log::Error("ItemSwallower on '{}': _collider is not set, nothing will be swallowed",

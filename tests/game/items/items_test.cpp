@@ -110,6 +110,25 @@ TEST_F(Items, SwallowingParksTheItemUnderTheContainerAfterTheEvent) {
     EXPECT_EQ(Feedbacks(), 1u);
 }
 
+// A scene whose world has no event bus (a broken set-up, a scene loaded on
+// its own) reports it and swallows nothing, instead of crashing at the first item.
+class ItemsWithoutBus : public Items {
+  protected:
+    ItemsWithoutBus() { withBus = false; }
+};
+
+TEST_F(ItemsWithoutBus, TheSwallowerSwallowsNothing) {
+    world().SetRethrowExceptions(false);  // as in a game: a failed hook is logged
+    MakeSwallower();
+    EXPECT_EQ(world().ExceptionCount(), 1);  // the missing bus, at creation
+    CollectableItem* item = MakeItem({});
+    Enter(ColliderOf(item));
+    EXPECT_FALSE(item->Collected());
+    EXPECT_EQ(CollectableItem::CollectedItemCountOnScene.Value(), 0);
+    EXPECT_EQ(Feedbacks(), 0u);
+    EXPECT_TRUE(item->Object().ActiveSelf());
+}
+
 TEST_F(Items, EntriesThatAreNotSoldierItemsAreIgnored) {
     MakeSwallower();
     // Untagged collider with an item.

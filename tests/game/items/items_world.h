@@ -31,20 +31,23 @@ class ItemsWorld : public eng::test::FrameFixture {
     void SetUp() override {
         RegisterGameClasses(eng::AppContext::Get());
         RegisterHoleClasses(eng::AppContext::Get());
-        bus = std::make_shared<toolbox::EventBus>();
+        if (withBus) bus = std::make_shared<toolbox::EventBus>();
         phases = std::make_shared<GamePhaseManager>();
         attributes = std::make_shared<UpgradableAttributes>(0.0f, 0.0f, 0.0f);
         curves = std::make_shared<UpgradableAttributeCurves>();
-        toolbox::ServiceLocator::AddService<toolbox::EventBus>(bus);
+        if (bus) toolbox::ServiceLocator::AddService<toolbox::EventBus>(bus);
         toolbox::ServiceLocator::AddService<GamePhaseManager>(phases);
         toolbox::ServiceLocator::AddService<UpgradableAttributes>(attributes);
         toolbox::ServiceLocator::AddService<UpgradableAttributeCurves>(curves);
+        if (!bus) return;
         swallowedSub = bus->AsObservable<ItemSwallowedEvent>().Subscribe([this](const ItemSwallowedEvent& e) {
             swallowed.push_back(e.SwallowedItem());
             gained.push_back(e.ExperienceGained());
         });
     }
-    void TearDown() override { swallowedSub->Dispose(); }
+    void TearDown() override {
+        if (swallowedSub) swallowedSub->Dispose();
+    }
 
     struct ItemSpec {
         int expWorth = 1;
@@ -72,6 +75,7 @@ class ItemsWorld : public eng::test::FrameFixture {
     }
     eng::physics::PhysicsWorld& physics() { return eng::physics::PhysicsWorld::Of(world()); }
 
+    bool withBus = true;  // a fixture without one clears it before SetUp
     std::shared_ptr<toolbox::EventBus> bus;
     std::shared_ptr<GamePhaseManager> phases;
     std::shared_ptr<UpgradableAttributes> attributes;
