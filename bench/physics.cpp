@@ -14,7 +14,9 @@
 //   Triggers/N   N walking bodies, each with a finder sphere and a range
 //                sphere that sees only finders; the walkers meet only the
 //                ground and keep their pace, so the two halves walk through
-//                each other and the range spheres' touching sets change
+//                each other and the range spheres' touching sets change;
+//                run from 100 to 4,000 walkers, so that how the cost per body
+//                grows with the crowd shows for the module and for Bullet alone
 //   MovingRim    the per-frame refit of a 10,000-triangle plate whose rim moves
 
 #include "engine/core/app_context.h"
@@ -107,6 +109,7 @@ std::string Describe(const Work& m, const Work& p) {
 struct Figures {
     std::vector<double> module, plain, ratio;
     std::string extra;
+    int bodies = 0;
 };
 std::map<std::string, Figures> g_figures;
 
@@ -168,6 +171,7 @@ void Compare(benchmark::State& state, const std::string& name, const std::functi
         f.ratio.push_back(ps > 0 ? ms / ps : 0);
         const Work mw = m ? m->Audit() : Work{}, pw = p ? p->Audit() : Work{};
         f.extra = Describe(mw, pw);
+        f.bodies = std::max(mw.bodies, pw.bodies);
         state.counters["module_contacts"] = mw.contacts;
         state.counters["plain_contacts"] = pw.contacts;
         if (mw.events || pw.events) {
@@ -651,7 +655,7 @@ int Reps(int wanted) {
 
 BENCHMARK(Falling)->Arg(1000)->Arg(5000)->Iterations(1)->Repetitions(Reps(9))->Unit(benchmark::kMillisecond);
 BENCHMARK(Sleeping)->Arg(2000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
-BENCHMARK(Triggers)->Arg(1000)->Arg(4000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(Triggers)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Repetitions(Reps(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(MovingRimGround)->Repetitions(Reps(3))->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -660,8 +664,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     fmt::print("\nMedians over the repetitions, ms per step (module / plain Bullet, ratio of each repetition):\n");
     for (const auto& [name, f] : g_figures)
-        fmt::print("  {:<14} module {:8.3f}  plain {:8.3f}  ratio {:.3f}  ({} repetitions{}{})\n", name,
-                   Median(f.module), Median(f.plain), Median(f.ratio), f.ratio.size(), f.extra.empty() ? "" : ", ",
+        fmt::print("  {:<14} module {:8.3f}  plain {:8.3f}  ratio {:.3f}  (µs per body {:.2f} / {:.2f}; {} "
+                   "repetitions{}{})\n",
+                   name, Median(f.module), Median(f.plain), Median(f.ratio),
+                   f.bodies ? 1000.0 * Median(f.module) / f.bodies : 0.0,
+                   f.bodies ? 1000.0 * Median(f.plain) / f.bodies : 0.0, f.ratio.size(), f.extra.empty() ? "" : ", ",
                    f.extra);
     if (!g_rim.empty())
         fmt::print("  moving-rim ground (10,000 triangles, 100 rim vertices): {:.4f} ms per frame (target < 0.1)\n",
