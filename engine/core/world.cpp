@@ -174,6 +174,7 @@ void World::OnComponentAttached(Component& c) {
     if (c.hookFlags_ & kHookFrame) frameHooks_.push_back(&c);
     if (c.hookFlags_ & kHookAfterFrame) afterFrameHooks_.push_back(&c);
     if (c.hookFlags_ & kHookPhysicsStep) stepHooks_.push_back(&c);
+    if (c.hookFlags_ & kHookTrigger) ++triggerHookAttachments_;
 }
 
 void World::CreateComponent(Component& c) {

@@ -187,6 +187,9 @@ public:
     }
 
     uint64_t NextId() { return ++lastId_; }
+    // Components with trigger hooks attached so far (a change says a quiet
+    // trigger may have gained a listener).
+    uint64_t TriggerHookAttachments() const { return triggerHookAttachments_; }
 
 private:
     friend class SceneObject;
@@ -260,6 +263,7 @@ private:
     Signal<float> physicsStepSignal_;
     Signal<float> afterFrameSignal_;
     uint64_t lastId_ = 0;
+    uint64_t triggerHookAttachments_ = 0;
     uint64_t systemSeq_ = 0;
     World* previousCurrent_ = nullptr;
     int exceptionCount_ = 0;

@@ -251,8 +251,13 @@ void PhysicsWorld::Listen(Collider& c) {
 }
 
 // A component with trigger hooks may join a trigger's object at any time;
-// only objects whose component count changed are looked at again.
+// only objects whose component count changed are looked at again, and only
+// after such a component joined somewhere (a quiet trigger added or turned
+// has had its hooks looked at already).
 void PhysicsWorld::HearQuietTriggers() {
+    const uint64_t attached = world_.TriggerHookAttachments();
+    if (attached == hookAttachmentsSeen_) return;
+    hookAttachmentsSeen_ = attached;
     // A count reads the trigger's object and its components, scattered in
     // memory: fetched a few triggers ahead.
     constexpr size_t kAhead = 8;

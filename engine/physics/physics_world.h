@@ -181,6 +181,7 @@ private:
     // Triggers nobody listens to yet: a component with trigger hooks added
     // later to their object makes them listened.
     std::vector<Collider*> quietTriggers_;
+    uint64_t hookAttachmentsSeen_ = 0;  // the world's count when they were last looked at
     Counters counters_;
     const Transform* writingBack_ = nullptr;  // the transform the write-back is setting
     // Between a replacing load's start and its fresh world: the Bullet world

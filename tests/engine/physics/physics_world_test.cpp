@@ -45,6 +45,8 @@ private:
     }
 };
 
+class Inert : public Component {};
+
 class PhysicsComponents : public test::FrameFixture {
 protected:
     PhysicsComponents() { RegisterPhysicsClasses(AppContext::Get()); }
@@ -372,9 +374,13 @@ TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSet
     EXPECT_EQ(signalled, std::vector<std::string>{"leave ball"});
 
     // A component with trigger hooks joining a quiet trigger's object makes
-    // it heard, with what it touches then taken silently too.
+    // it heard, with what it touches then taken silently too; one without
+    // hooks joining first changes nothing.
     SceneObject* quiet = Box("quiet", {10, 0, 0}, {4, 4, 4}, true);
     StepPhysics(2);
+    quiet->AddComponent<Inert>();
+    StepPhysics(2);
+    EXPECT_EQ(lines, std::vector<std::string>{});
     Watch(quiet);
     StepPhysics(2);
     EXPECT_TRUE(lines.empty());
