@@ -162,7 +162,7 @@ void Animator::Advance(float dt) {
     // Most frames take no transition and pass no event: nothing to record.
     if (report.toState < 0 && report.events.empty()) return;
     World& world = GetWorld();
-    auto& system = system_ ? *system_ : world.GetModule<AnimationSystem>();
+    AnimationSystem& system = System();
     const int64_t frame = world.GetTime().FrameCount();
     const auto& states = m->Controller().states;
     if (report.toState >= 0)
@@ -183,6 +183,8 @@ void Animator::Advance(float dt) {
                 Object().Name(), e.event->method, state, m->Controller().name);
     }
 }
+
+AnimationSystem& Animator::System() { return system_ ? *system_ : GetWorld().GetModule<AnimationSystem>(); }
 
 void Animator::PrefetchForAdvance() const {
     if (!machine_) return;
@@ -234,7 +236,7 @@ void Animator::ApplyPose(float dt) {
         partsResolved_ = false;
     }
     if (layoutOf_ != &c) {
-        layout_ = &(system_ ? *system_ : GetWorld().GetModule<AnimationSystem>()).LayoutOf(m->ControllerShared());
+        layout_ = &System().LayoutOf(m->ControllerShared());
         layoutOf_ = &c;
         poseSettled_ = false;
     }

@@ -77,6 +77,7 @@ class Animator : public Component {
     friend class AnimationSystem;
 
     StateMachine* Machine();
+    AnimationSystem& System();  // the one it registered with
     ParameterValue* Find(std::string_view name, ParameterType type, std::string_view action);
     void Record(std::string_view name, const ParameterValue& value);
     void ApplyPose(float dt);

@@ -157,7 +157,7 @@ private:
     bool destroyed_ = false;
     bool building_ = false;
     bool hasDeadComponents_ = false;
-    int liveComponents_ = 0;  // attached and not destroyed: asked each step of every trigger's object
+    int liveComponents_ = 0;  // attached and not destroyed
     std::size_t rootSlot_ = 0;  // where it sits among its scene's roots while it is one
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -119,8 +119,10 @@ public:
         }
         for (const Transform* c : listenerChildren_) {
             if (stage == 1) {
+                // What the walk reads of it: from its listener to the end of
+                // its own list, which may reach into the next line.
                 __builtin_prefetch(&c->listener_);
-                __builtin_prefetch(&c->listenerChildren_ + 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(&c->listenerChildren_ + 1) - 1);
             } else {
                 __builtin_prefetch(c->listener_);
             }

@@ -258,14 +258,7 @@ void PhysicsWorld::HearQuietTriggers() {
     const uint64_t attached = world_.TriggerHookAttachments();
     if (attached == hookAttachmentsSeen_) return;
     hookAttachmentsSeen_ = attached;
-    // A count reads the trigger's object and its components, scattered in
-    // memory: fetched a few triggers ahead.
-    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < quietTriggers_.size();) {
-        const size_t n = quietTriggers_.size();
-        if (i + kAhead < n) __builtin_prefetch(quietTriggers_[i + kAhead]);
-        if (i + kAhead / 2 < n) __builtin_prefetch(&quietTriggers_[i + kAhead / 2]->Object());
-        if (i + kAhead / 4 < n) __builtin_prefetch(quietTriggers_[i + kAhead / 4]->Object().AllComponents().data());
         Collider* c = quietTriggers_[i];
         const int count = c->Object().ComponentCount();
         if (count != c->componentsSeen) {

@@ -380,7 +380,7 @@ TEST_F(PhysicsComponents, ATriggerNobodyHearsCostsNothingAndListeningTakesItsSet
     StepPhysics(2);
     quiet->AddComponent<Inert>();
     StepPhysics(2);
-    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_TRUE(lines.empty());
     Watch(quiet);
     StepPhysics(2);
     EXPECT_TRUE(lines.empty());
