@@ -5,6 +5,11 @@
 // Bullet objects and the world's handlers must be the level's own, as on its
 // earlier visits; with the engine's bounded recorders emptied, the heap at
 // every menu after the warm-up is what it was at that level's first one.
+// Under AddressSanitizer the blocks from operator new are counted too: a
+// table or list that grows with the biggest battle so far trades one block
+// for a bigger one, a leak adds blocks, so a long run's byte check may allow
+// for capacities while its block count stays exact. Growth is judged once,
+// after the run: a failure's own record would grow the heap it measures.
 //
 // HA_SOAK_LEVELS sets the number of level results (the CI's short run by
 // default); HA_SOAK_REPORT=1 prints a line per level (frames, heap, RSS).
@@ -16,12 +21,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -50,6 +57,46 @@
 #ifdef HA_SOAK_ASAN
 // The sanitizer runtime's count (its header does not ship with every compiler).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+
+// Live blocks from the plain (not over-aligned) forms of operator new. The
+// engine's block pool is off under the sanitizer, so every object is one.
+namespace {
+std::atomic<long long> g_liveBlocks{0};
+void* CountedNew(std::size_t size) {
+    for (;;) {
+        if (void* block = std::malloc(size ? size : 1)) {
+            g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+            return block;
+        }
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+void* CountedNewNoThrow(std::size_t size) noexcept {
+    try {
+        return CountedNew(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void CountedDelete(void* block) noexcept {
+    if (!block) return;
+    g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    std::free(block);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedNew(size); }
+void* operator new[](std::size_t size) { return CountedNew(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedNewNoThrow(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedNewNoThrow(size); }
+void operator delete(void* block) noexcept { CountedDelete(block); }
+void operator delete[](void* block) noexcept { CountedDelete(block); }
+void operator delete(void* block, std::size_t) noexcept { CountedDelete(block); }
+void operator delete[](void* block, std::size_t) noexcept { CountedDelete(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { CountedDelete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { CountedDelete(block); }
 #endif
 
 namespace {
@@ -91,8 +138,15 @@ std::size_t ResidentBytes() {
 
 #ifdef HA_SOAK_ASAN
 constexpr std::size_t kSlack = 4 * 1024;  // the sanitizer counts live bytes exactly
+// A long run meets bigger battles than its warm-up did: the physics module's
+// table of watched transforms, the scheduler's and the tweens' lists keep
+// the capacity of the biggest (about 15 KB over 100 levels).
+constexpr std::size_t kLongRunSlack = 64 * 1024;
+long long LiveBlocks() { return g_liveBlocks.load(std::memory_order_relaxed); }
 #else
 constexpr std::size_t kSlack = 256 * 1024;  // glibc counts the chunks its thread cache holds as in use
+constexpr std::size_t kLongRunSlack = kSlack;
+long long LiveBlocks() { return 0; }  // not counted: the block pool keeps its slabs
 #endif
 
 double MiB(std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
@@ -206,8 +260,19 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     ASSERT_TRUE(world->Boot());
 
     std::map<std::string, Counts> own;
-    std::map<std::string, std::size_t> heapOf;  // at each scene's first menu after the warm-up
-    std::map<std::string, long long> growth;    // from there to its last
+    // At each scene's first menu after the warm-up, and the most either grew
+    // at a later one. Room for them is made now: an entry made later would
+    // be growth at the menus of the scenes before it.
+    struct Heap {
+        std::string scene;  // short: held in place, no block of its own
+        std::size_t bytes = 0;
+        long long blocks = 0;
+        long long bytesGrown = 0, blocksGrown = 0;
+        int bytesGrownAt = 0, blocksGrownAt = 0;
+        long long last = 0;  // bytes grown at its last menu
+    };
+    std::vector<Heap> heapOf;
+    heapOf.reserve(16);
     std::size_t peakHeap = 0, peakResident = 0;
     int countsCompared = 0, heapsCompared = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -237,15 +302,22 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
         peakResident = std::max(peakResident, resident);
         const std::string recorders = report ? RecorderSizes() : std::string();
         const std::size_t heapNow = HeapWithoutRecorders();
+        const long long blocksNow = LiveBlocks();
         if (played >= warmUp) {
-            if (auto it = heapOf.find(scene); it == heapOf.end()) {
-                heapOf.emplace(scene, heapNow);
+            auto it = std::find_if(heapOf.begin(), heapOf.end(), [&](const Heap& h) { return h.scene == scene; });
+            if (it == heapOf.end()) {
+                heapOf.push_back({scene, heapNow, blocksNow});
             } else {
-                EXPECT_LE(heapNow, it->second + kSlack) << fmt::format(
-                    "without the recorders, the heap in {} grew by {} bytes from its first menu after the warm-up "
-                    "to the one after {} levels",
-                    scene, static_cast<long long>(heapNow) - static_cast<long long>(it->second), played);
-                growth[scene] = static_cast<long long>(heapNow) - static_cast<long long>(it->second);
+                Heap& h = *it;
+                h.last = static_cast<long long>(heapNow) - static_cast<long long>(h.bytes);
+                if (h.last > h.bytesGrown) {
+                    h.bytesGrown = h.last;
+                    h.bytesGrownAt = played;
+                }
+                if (blocksNow - h.blocks > h.blocksGrown) {
+                    h.blocksGrown = blocksNow - h.blocks;
+                    h.blocksGrownAt = played;
+                }
                 ++heapsCompared;
             }
         }
@@ -283,11 +355,21 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     // A level came back and was checked against its own counts and heap.
     EXPECT_GT(countsCompared, 0);
     EXPECT_GT(heapsCompared, 0);
-    if (report)
-        for (const auto& [scene, bytes] : heapOf)
+    const std::size_t slack = levels >= kLongRun ? kLongRunSlack : kSlack;
+    for (const Heap& h : heapOf) {
+        const std::string& scene = h.scene;
+        EXPECT_LE(h.bytesGrown, static_cast<long long>(slack)) << fmt::format(
+            "without the recorders, the heap in {} grew by {} bytes from its first menu after the warm-up to the one "
+            "after {} levels",
+            scene, h.bytesGrown, h.bytesGrownAt);
+        EXPECT_EQ(h.blocksGrown, 0) << fmt::format(
+            "{} more blocks were live in {} after {} levels than at its first menu after the warm-up", h.blocksGrown,
+            scene, h.blocksGrownAt);
+        if (report)
             std::cout << fmt::format("without the recorders the heap in {} was {:.3f} MB at its reference menu and "
-                                     "{:+} bytes at its last\n",
-                                     scene, MiB(bytes), growth.count(scene) ? growth[scene] : 0LL);
+                                     "{:+} bytes at its last (most {:+}, blocks most {:+})\n",
+                                     scene, MiB(h.bytes), h.last, h.bytesGrown, h.blocksGrown);
+    }
     if (report)
         std::cout << fmt::format("{} levels, {} frames in {:.1f} s; heap peak {:.2f} MB, RSS peak {:.2f} MB\n", levels,
                                  world->GetTime().FrameCount(),
