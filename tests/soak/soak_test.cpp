@@ -110,12 +110,12 @@ constexpr float kPoorSteerSeconds = 2.5f;
 // both ways, and what the run keeps for good (caches, services) is in: each
 // level's first menu from then on is its reference.
 constexpr int kWarmUp = 2;
-// A long run warms up over a whole round of the levels, each lost and won:
-// lists that keep their capacity (the draw registry, subscriber lists, the
-// popups' deque) and materials first used in a later level reach their
-// high-water mark there, a few KB that then never grow again.
+// A run that comes back to a level after the others warms up over a whole
+// round of them, each lost and won: lists that keep their capacity (the draw
+// registry, subscriber lists, the popups' deque) and materials first used in
+// a later level reach their high-water mark there, and what a yet bigger
+// battle grows later is allowed for by kLongRunSlack.
 constexpr int kLongWarmUp = 6;
-constexpr int kLongRun = 12;
 // The short run (CI's): Level02's menu is seen again after a loss.
 constexpr int kShortRun = 3;
 
@@ -241,7 +241,8 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     const char* levelsSetting = std::getenv("HA_SOAK_LEVELS");
     const int levels = levelsSetting ? std::max(1, std::atoi(levelsSetting)) : kShortRun;
     const bool report = std::getenv("HA_SOAK_REPORT") != nullptr;
-    const int warmUp = levels >= kLongRun ? kLongWarmUp : kWarmUp;
+    const bool longRun = levels > kLongWarmUp;
+    const int warmUp = longRun ? kLongWarmUp : kWarmUp;
 
     // Errors and warnings are kept; the info lines a level writes would grow the heap.
     std::vector<std::string> problems;
@@ -259,10 +260,12 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     });
     ASSERT_TRUE(world->Boot());
 
-    std::map<std::string, Counts> own;
+    // Room for each scene's entries is made now: one made later would be
+    // growth at the menus of the scenes before it.
+    std::vector<std::pair<std::string, Counts>> own;
+    own.reserve(16);
     // At each scene's first menu after the warm-up, and the most either grew
-    // at a later one. Room for them is made now: an entry made later would
-    // be growth at the menus of the scenes before it.
+    // at a later one.
     struct Heap {
         std::string scene;  // short: held in place, no block of its own
         std::size_t bytes = 0;
@@ -290,8 +293,9 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
         const Counts counts = Count();
         // The very first menu also shows the tutorial hint, which waits for a finger.
         if (played == 0) {
-        } else if (auto it = own.find(scene); it == own.end()) {
-            own.emplace(scene, counts);
+        } else if (auto it = std::find_if(own.begin(), own.end(), [&](const auto& o) { return o.first == scene; });
+                   it == own.end()) {
+            own.emplace_back(scene, counts);
         } else {
             EXPECT_EQ(counts, it->second) << "after " << played << " levels, back in " << scene;
             ++countsCompared;
@@ -355,7 +359,7 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     // A level came back and was checked against its own counts and heap.
     EXPECT_GT(countsCompared, 0);
     EXPECT_GT(heapsCompared, 0);
-    const std::size_t slack = levels >= kLongRun ? kLongRunSlack : kSlack;
+    const std::size_t slack = longRun ? kLongRunSlack : kSlack;
     for (const Heap& h : heapOf) {
         const std::string& scene = h.scene;
         EXPECT_LE(h.bytesGrown, static_cast<long long>(slack)) << fmt::format(
