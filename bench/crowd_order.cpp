@@ -88,14 +88,14 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-bool PositiveList(const char* text, std::vector<int>& out) {
+bool CountList(const char* text, long least, std::vector<int>& out) {
     out.clear();
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ',')) {
         char* end = nullptr;
         const long n = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end || n < 2 || n > 100000) return false;
+        if (item.empty() || *end || n < least || n > 100000) return false;
         out.push_back(static_cast<int>(n));
     }
     return !out.empty();
@@ -114,12 +114,13 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "bench_crowd_order: unknown argument '{}' (--bodies, --steps, --rounds)\n", arg);
             return 2;
         }
-        if (!PositiveList(value, list) || (arg != "--bodies" && list.size() != 1)) {
-            fmt::print(stderr, "bench_crowd_order: '{}' wants {} from 2 to 100000, not '{}'\n", arg,
-                       arg == "--bodies" ? "a list of counts" : "one count", value);
+        const bool bodies = arg == "--bodies";  // two sides: two bodies at least
+        if (!CountList(value, bodies ? 2 : 1, list) || (!bodies && list.size() != 1)) {
+            fmt::print(stderr, "bench_crowd_order: '{}' wants {} from {} to 100000, not '{}'\n", arg,
+                       bodies ? "a list of counts" : "one count", bodies ? 2 : 1, value);
             return 2;
         }
-        if (arg == "--bodies") sizes = list;
+        if (bodies) sizes = list;
         else if (arg == "--steps") steps = list[0];
         else rounds = list[0];
         ++i;
