@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "engine/core/cpu_clock.h"
 
 namespace {
@@ -83,10 +84,7 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using bench::Median;
 
 bool CountList(const char* text, long least, std::vector<int>& out) {
     out.clear();

@@ -43,6 +43,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/median.h"
 #include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "engine/core/cpu_clock.h"
@@ -98,12 +99,7 @@ void Profile(const char* part, bool on) {
     std::ofstream(fifo) << (on ? "enable\n" : "disable\n");
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return std::nan("");
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+double Median(std::vector<double> v) { return bench::Median(std::move(v), std::nan("")); }
 
 // --- the scaled scene ------------------------------------------------------------
 

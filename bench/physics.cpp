@@ -19,6 +19,7 @@
 //                grows with the crowd shows for the module and for Bullet alone
 //   MovingRim    the per-frame refit of a 10,000-triangle plate whose rim moves
 
+#include "bench/median.h"
 #include "engine/core/app_context.h"
 #include "engine/core/cpu_clock.h"
 #include "engine/core/scene_object.h"
@@ -55,12 +56,7 @@ bool Runs(const char* side) {
     return !env || std::string(env) == side;
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
+using bench::Median;
 
 // What a side's Bullet world did and holds after its steps: the same
 // scene on both sides ends the same way, give or take the order of pairs.

@@ -276,6 +276,10 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
     };
     std::vector<Heap> heapOf;
     heapOf.reserve(16);
+    // The report's line of recorder sizes, alive while the heap is read: one
+    // block of the same size at every menu, whatever the line's length.
+    std::string recorders;
+    recorders.reserve(128);
     std::size_t peakHeap = 0, peakResident = 0;
     int countsCompared = 0, heapsCompared = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -304,7 +308,10 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
         const std::size_t resident = ResidentBytes();
         peakHeap = std::max(peakHeap, heap);
         peakResident = std::max(peakResident, resident);
-        const std::string recorders = report ? RecorderSizes() : std::string();
+        if (report) {
+            const std::string sizes = RecorderSizes();
+            recorders.assign(sizes.data(), sizes.size());  // into the room made, not a block of its own
+        }
         const std::size_t heapNow = HeapWithoutRecorders();
         const long long blocksNow = LiveBlocks();
         if (played >= warmUp) {
