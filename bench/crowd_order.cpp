@@ -15,14 +15,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/args.h"
 #include "bench/median.h"
 #include "engine/core/cpu_clock.h"
 
@@ -84,20 +82,8 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
 };
 
+using bench::CountList;
 using bench::Median;
-
-bool CountList(const char* text, long least, std::vector<int>& out) {
-    out.clear();
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ',')) {
-        char* end = nullptr;
-        const long n = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end || n < least || n > 100000) return false;
-        out.push_back(static_cast<int>(n));
-    }
-    return !out.empty();
-}
 
 }  // namespace
 

@@ -40,10 +40,13 @@
 #include <string>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/args.h"
 #include "bench/median.h"
+#include "engine/anim/animator.h"
 #include "engine/assets/scene_loader.h"
 #include "engine/core/app_context.h"
 #include "engine/core/cpu_clock.h"
@@ -467,7 +470,7 @@ Row Battle(const fs::path& real, int n, int frames) {
     std::set<const void*> fell;
     struct {
         int samples = 0;
-        long living = 0, fighting = 0, awake = 0;
+        long living = 0, fighting = 0, awake = 0, touching = 0, running = 0;
     } sampled;
     auto& physics = eng::physics::PhysicsWorld::Of(g.World());
     const uint64_t tests0 = physics.Native().TriggerPairTests();
@@ -481,8 +484,12 @@ Row Battle(const fs::path& real, int n, int frames) {
                 if (!s->Object().ActiveInHierarchy()) continue;
                 ++sampled.living;
                 if (s->AttackTarget.Value().Get()) ++sampled.fighting;
+                if (auto* a = s->Animator.Get(); a && a->GetBool("run")) ++sampled.running;
                 if (eng::physics::Rigidbody* b = s->_rigidbody.Get(); b && !b->IsSleeping()) ++sampled.awake;
             }
+            btDispatcher* d = physics.Native().Native().getDispatcher();
+            for (int m = 0; m < d->getNumManifolds(); ++m)
+                if (d->getManifoldByIndexInternal(m)->getNumContacts() > 0) ++sampled.touching;
             ++sampled.samples;
         }
         if (g.Phases().CurrentPhase() == game::Phase::AttackEnded) {
@@ -505,23 +512,12 @@ Row Battle(const fs::path& real, int n, int frames) {
     row.leaveLaterTotal = leave.laterTotal;
     const double samples = std::max(1, sampled.samples);
     row.note = fmt::format("{} frames, {}, ended {}x, {} fell, {:.0f} trigger pairs tested per step; on average "
-                           "{:.0f} living, {:.0f} awake, {:.0f} with a target to attack",
+                           "{:.0f} living, {:.0f} awake, {:.0f} running, {:.0f} with a target to attack, {:.0f} pairs of "
+                           "bodies touching",
                            times.size(), ended < 0 ? "not over" : outcome == toolbox::GameState::Success ? "won" : "lost",
                            attackEnded, fell.size(), pairsPerStep, sampled.living / samples, sampled.awake / samples,
-                           sampled.fighting / samples);
+                           sampled.running / samples, sampled.fighting / samples, sampled.touching / samples);
     return row;
-}
-
-std::vector<int> ParseList(const std::string& s) {
-    std::vector<int> out;
-    size_t at = 0;
-    while (at < s.size()) {
-        size_t comma = s.find(',', at);
-        if (comma == std::string::npos) comma = s.size();
-        if (comma > at) out.push_back(std::stoi(s.substr(at, comma - at)));
-        at = comma + 1;
-    }
-    return out;
 }
 
 }  // namespace
@@ -529,18 +525,35 @@ std::vector<int> ParseList(const std::string& s) {
 int main(int argc, char** argv) {
     std::vector<int> soldiers{50, 250, 1000}, items{2000, 10000};
     int battleFrames = 600, collectFrames = 300, reps = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i], v = argv[i + 1];
-        if (a == "--soldiers") soldiers = ParseList(v);
-        else if (a == "--items") items = ParseList(v);
-        else if (a == "--battle-frames") battleFrames = std::stoi(v);
-        else if (a == "--collect-frames") collectFrames = std::stoi(v);
-        else if (a == "--reps") reps = std::max(1, std::stoi(v));
-        else if (a == "--cpu") g_cpuTime = v != "0";
-        else {
-            fmt::print(stderr, "bench_game_scale: unknown argument {}\n", a);
+    for (int i = 1; i < argc; i += 2) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        // The least of each: no items is a collect phase of its own, the rest need one.
+        const long least = a == "--items" || a == "--cpu" ? 0 : 1;
+        const bool list = a == "--soldiers" || a == "--items";
+        std::vector<int> counts;
+        if (!list && a != "--battle-frames" && a != "--collect-frames" && a != "--reps" && a != "--cpu") {
+            fmt::print(stderr,
+                       "bench_game_scale: unknown argument '{}' (--soldiers, --items, --battle-frames, "
+                       "--collect-frames, --reps, --cpu)\n",
+                       a);
             return 2;
         }
+        if (!v) {
+            fmt::print(stderr, "bench_game_scale: '{}' wants a value\n", a);
+            return 2;
+        }
+        if (!bench::CountList(v, least, counts, a == "--cpu" ? 1 : 100000) || (!list && counts.size() != 1)) {
+            fmt::print(stderr, "bench_game_scale: '{}' wants {} from {} to {}, not '{}'\n", a,
+                       list ? "a list of counts" : "one count", least, a == "--cpu" ? 1 : 100000, v);
+            return 2;
+        }
+        if (a == "--soldiers") soldiers = counts;
+        else if (a == "--items") items = counts;
+        else if (a == "--battle-frames") battleFrames = counts[0];
+        else if (a == "--collect-frames") collectFrames = counts[0];
+        else if (a == "--reps") reps = counts[0];
+        else g_cpuTime = counts[0] != 0;
     }
     const char* env = std::getenv("HA_ASSETS");
     const fs::path real = fs::absolute(env ? env : "assets");
@@ -575,9 +588,9 @@ int main(int argc, char** argv) {
         const Row& first = runs.front()[k];
         const double frame = med([](const Row& r) { return r.frame; });
         const bool battle = first.work == "battle";
-        fmt::print("| {} | {} | {:.1f} | {:.1f} | {:.3f} | {:.2f} | {} | {} | {:.1f} | {} |\n", first.work, first.n,
+        fmt::print("| {} | {} | {:.1f} | {:.1f} | {:.3f} | {} | {} | {} | {:.1f} | {} |\n", first.work, first.n,
                    med([](const Row& r) { return r.load.load; }), med([](const Row& r) { return r.load.unload; }),
-                   frame, 1000.0 * frame / first.per,
+                   frame, first.per > 0 ? fmt::format("{:.2f}", 1000.0 * frame / first.per) : "",
                    battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.fight; })) : "",
                    battle ? fmt::format("{:.1f}", med([](const Row& r) { return r.firstAttack; })) : "",
                    med([](const Row& r) { return r.leave; }),
