@@ -487,6 +487,7 @@ Row Battle(const fs::path& real, int n, int frames) {
                 if (auto* a = s->Animator.Get(); a && a->GetBool("run")) ++sampled.running;
                 if (eng::physics::Rigidbody* b = s->_rigidbody.Get(); b && !b->IsSleeping()) ++sampled.awake;
             }
+            // Bullet's manifolds with a contact point: pairs of solids touching (triggers make none).
             btDispatcher* d = physics.Native().Native().getDispatcher();
             for (int m = 0; m < d->getNumManifolds(); ++m)
                 if (d->getManifoldByIndexInternal(m)->getNumContacts() > 0) ++sampled.touching;
@@ -530,6 +531,7 @@ int main(int argc, char** argv) {
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         // The least of each: no items is a collect phase of its own, the rest need one.
         const long least = a == "--items" || a == "--cpu" ? 0 : 1;
+        const long most = a == "--cpu" ? 1 : 100000;
         const bool list = a == "--soldiers" || a == "--items";
         std::vector<int> counts;
         if (!list && a != "--battle-frames" && a != "--collect-frames" && a != "--reps" && a != "--cpu") {
@@ -543,9 +545,9 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "bench_game_scale: '{}' wants a value\n", a);
             return 2;
         }
-        if (!bench::CountList(v, least, counts, a == "--cpu" ? 1 : 100000) || (!list && counts.size() != 1)) {
+        if (!bench::CountList(v, least, counts, most) || (!list && counts.size() != 1)) {
             fmt::print(stderr, "bench_game_scale: '{}' wants {} from {} to {}, not '{}'\n", a,
-                       list ? "a list of counts" : "one count", least, a == "--cpu" ? 1 : 100000, v);
+                       list ? "a list of counts" : "one count", least, most, v);
             return 2;
         }
         if (a == "--soldiers") soldiers = counts;
