@@ -82,7 +82,7 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> bodies_;
 };
 
-using bench::CountList;
+using bench::ReadCounts;
 using bench::Median;
 
 }  // namespace
@@ -93,17 +93,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        std::vector<int> list;
-        if (!value || (arg != "--bodies" && arg != "--steps" && arg != "--rounds")) {
+        if (arg != "--bodies" && arg != "--steps" && arg != "--rounds") {
             fmt::print(stderr, "bench_crowd_order: unknown argument '{}' (--bodies, --steps, --rounds)\n", arg);
             return 2;
         }
         const bool bodies = arg == "--bodies";  // two sides: two bodies at least
-        if (!CountList(value, bodies ? 2 : 1, list) || (!bodies && list.size() != 1)) {
-            fmt::print(stderr, "bench_crowd_order: '{}' wants {} from {} to 100000, not '{}'\n", arg,
-                       bodies ? "a list of counts" : "one count", bodies ? 2 : 1, value);
-            return 2;
-        }
+        std::vector<int> list;
+        if (!ReadCounts("bench_crowd_order", arg, value, bodies ? 2 : 1, 100000, bodies, list)) return 2;
         if (bodies) sizes = list;
         else if (arg == "--steps") steps = list[0];
         else rounds = list[0];

@@ -533,7 +533,6 @@ int main(int argc, char** argv) {
         const long least = a == "--items" || a == "--cpu" ? 0 : 1;
         const long most = a == "--cpu" ? 1 : 100000;
         const bool list = a == "--soldiers" || a == "--items";
-        std::vector<int> counts;
         if (!list && a != "--battle-frames" && a != "--collect-frames" && a != "--reps" && a != "--cpu") {
             fmt::print(stderr,
                        "bench_game_scale: unknown argument '{}' (--soldiers, --items, --battle-frames, "
@@ -541,15 +540,8 @@ int main(int argc, char** argv) {
                        a);
             return 2;
         }
-        if (!v) {
-            fmt::print(stderr, "bench_game_scale: '{}' wants a value\n", a);
-            return 2;
-        }
-        if (!bench::CountList(v, least, counts, most) || (!list && counts.size() != 1)) {
-            fmt::print(stderr, "bench_game_scale: '{}' wants {} from {} to {}, not '{}'\n", a,
-                       list ? "a list of counts" : "one count", least, most, v);
-            return 2;
-        }
+        std::vector<int> counts;
+        if (!bench::ReadCounts("bench_game_scale", a, v, least, most, list, counts)) return 2;
         if (a == "--soldiers") soldiers = counts;
         else if (a == "--items") items = counts;
         else if (a == "--battle-frames") battleFrames = counts[0];
