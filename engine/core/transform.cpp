@@ -44,6 +44,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 namespace {
 uint64_t g_versionClock = 1;
+uint64_t g_reparents = 0;
 // Hierarchies deeper than this are walked with a heap stack instead of the
 // call stack.
 constexpr int kMaxRecursion = 64;
@@ -90,6 +91,7 @@ void Transform::TellListenersBelowByHand() {
 }
 
 uint64_t Transform::LatestVersion() { return g_versionClock; }
+uint64_t Transform::Reparents() { return g_reparents; }
 
 // Any change above moves a child's world position; only a turn turns it.
 uint64_t Transform::Version() const {
@@ -372,6 +374,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     const glm::vec3 worldScale = LossyScale();
 
     DetachFromParent();
+    ++g_reparents;
     Scene* oldScene = owner_->GetScene();
     Scene* newScene = parent ? parent->owner_->GetScene() : oldScene;
     if (oldScene != newScene && oldScene && newScene) {

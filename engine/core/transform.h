@@ -94,6 +94,10 @@ public:
     // The newest version of any transform: unchanged means no transform
     // anywhere moved since it was read.
     static uint64_t LatestVersion();
+    // Counts every reparent anywhere: what was found by walking a
+    // transform's ancestors (the body a collider belongs to) is walked for
+    // again only when this moved on.
+    static uint64_t Reparents();
 
     // Hears of every world-pose change of one transform as it happens (a
     // write here or above, a reparent), so a module can keep its own list of

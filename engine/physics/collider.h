@@ -70,7 +70,7 @@ public:
     Rigidbody* owner = nullptr;   // the body it is registered with
     uint64_t seenVersion = 0;     // transform version last flushed
     glm::vec3 seenScale{1.0f};
-    const Transform* seenParent = nullptr;
+    uint64_t seenReparents = 0;   // Transform::Reparents() when its body was last looked for
     size_t registryIndex = 0;     // place in the physics world's list
     size_t quietIndex = 0;        // place among the triggers nobody listens to
     int componentsSeen = -1;      // its object's component count when last looked at

@@ -365,7 +365,7 @@ void PhysicsWorld::Add(Collider& c) {
     detail::Id id = bullet_->CreateCollider(state);
     c.Attach(this, id);
     c.owner = owner;
-    c.seenParent = c.Object().GetTransform().Parent();
+    c.seenReparents = Transform::Reparents();
     c.seenScale = state.shape.scale;
     c.seenVersion = 0;
     c.pendingFlush = false;
@@ -558,9 +558,10 @@ void PhysicsWorld::PoseCollider(Collider& c) {
     if (!forced && !c.IsTrigger() && c.owner && &c.owner->Object() == &c.Object() &&
         c.owner->writtenVersion == c.seenVersion)
         return;
-    if (t.Parent() != c.seenParent) {
-        // Reparented: it may belong to another body now.
-        c.seenParent = t.Parent();
+    if (Transform::Reparents() != c.seenReparents) {
+        // Something was reparented, maybe this or an ancestor: it may belong
+        // to another body now.
+        c.seenReparents = Transform::Reparents();
         Rigidbody* owner = OwnerOf(c, nullptr);
         if (owner && owner->BodyId() == 0) owner = nullptr;
         if (owner != c.owner) {

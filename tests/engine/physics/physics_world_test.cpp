@@ -585,6 +585,41 @@ TEST_F(PhysicsComponents, AColliderReparentedUnderABodyJoinsIt) {
     EXPECT_EQ(hit->collider, box);
 }
 
+// The collider's own parent stays the same: only an ancestor above it moves
+// between a body's subtree and the scene's root.
+TEST_F(PhysicsComponents, AColliderFollowsItsAncestorsIntoABodyAndOutAgain) {
+    physics().SetGravity({0, 0, 0});
+    SceneObject* carrier = Ball("carrier", {0, 0, 0});
+    SceneObject* holder = Create("holder");
+    holder->GetTransform().SetPosition({0, 0, 3});
+    SceneObject* crate = Box("crate", {0, 0, 3}, {1, 1, 1});
+    crate->GetTransform().SetParent(&holder->GetTransform());
+    auto* box = crate->GetComponent<BoxCollider>();
+    auto* body = carrier->GetComponent<Rigidbody>();
+    StepPhysics();
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+
+    holder->GetTransform().SetParent(&carrier->GetTransform());
+    body->SetVelocity({1, 0, 0});
+    Simulate(1.0f);
+    EXPECT_EQ(box->AttachedRigidbody(), body);
+    EXPECT_NEAR(crate->GetTransform().Position().x, 1.0f, 1e-3f);
+    auto hit = physics().Raycast({1, 10, 3}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, box);
+
+    // Out again: it stays where it was let go while the carrier rolls on.
+    holder->GetTransform().SetParent(nullptr);
+    Simulate(1.0f);
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+    EXPECT_NEAR(crate->GetTransform().Position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(carrier->GetTransform().Position().x, 2.0f, 1e-3f);
+    hit = physics().Raycast({1, 10, 3}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider, box);
+    EXPECT_FALSE(physics().Raycast({2, 10, 3}, {0, -1, 0}, 20).has_value());
+}
+
 TEST_F(PhysicsComponents, BadAuthoredValuesAreReportedNamingObjectAndField) {
     auto data = nlohmann::json::parse(R"({"objects": [
         {"name": "odd", "components": [{"class": "MeshCollider", "mesh": "Teapot"},
