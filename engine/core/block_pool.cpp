@@ -10,6 +10,7 @@ namespace eng::detail {
 
 void* PoolAllocate(std::size_t size) { return ::operator new(size); }
 void PoolFree(void* block, std::size_t) noexcept { ::operator delete(block); }
+std::size_t PoolIdleBytes() noexcept { return 0; }
 
 #else
 
@@ -73,6 +74,14 @@ void PoolFree(void* block, std::size_t size) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = pool.free[c];
     pool.free[c] = freed;
+}
+
+std::size_t PoolIdleBytes() noexcept {
+    const Pool& pool = ThePool();
+    std::size_t bytes = 0;
+    for (std::size_t c = 0; c < kClasses; ++c)
+        for (const FreeBlock* block = pool.free[c]; block; block = block->next) bytes += (c + 1) * kGrain;
+    return bytes;
 }
 
 #endif

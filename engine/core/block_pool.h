@@ -25,6 +25,10 @@ namespace eng::detail {
 
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* block, std::size_t size) noexcept;
+// Bytes of the pool's blocks waiting on its free lists (0 with the pool off):
+// held from the general heap though nothing uses them, so that a heap count
+// can tell the pool's peak from memory still in use. Walks every list.
+std::size_t PoolIdleBytes() noexcept;
 
 // For std::allocate_shared: the small shared blocks that subscriptions and
 // connections are made of come and go by the thousand with a scene's objects.

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/core/block_pool.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/input/touch.h"
@@ -119,13 +120,16 @@ constexpr int kLongWarmUp = 6;
 // The short run (CI's): Level02's menu is seen again after a loss.
 constexpr int kShortRun = 3;
 
-// Bytes the program holds on the heap now.
+// Bytes the program holds on the heap now and uses: the engine's block pool
+// keeps the slabs of the biggest battle so far, and what waits on its free
+// lists is not counted, so that a later, bigger battle is not taken for a
+// leak (a pooled block still held is counted).
 std::size_t HeapInUse() {
 #ifdef HA_SOAK_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd - eng::detail::PoolIdleBytes();
 #endif
 }
 
