@@ -147,10 +147,12 @@ constexpr std::size_t kSlack = 4 * 1024;  // the sanitizer counts live bytes exa
 // the capacity of the biggest (about 15 KB over 100 levels).
 constexpr std::size_t kLongRunSlack = 64 * 1024;
 long long LiveBlocks() { return g_liveBlocks.load(std::memory_order_relaxed); }
+constexpr bool kBlocksCounted = true;
 #else
 constexpr std::size_t kSlack = 256 * 1024;  // glibc counts the chunks its thread cache holds as in use
 constexpr std::size_t kLongRunSlack = kSlack;
 long long LiveBlocks() { return 0; }  // not counted: the block pool keeps its slabs
+constexpr bool kBlocksCounted = false;
 #endif
 
 double MiB(std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
@@ -382,8 +384,9 @@ TEST_F(Soak, LevelsLostAndWonInTurnByTheBotLeaveEachLevelAsItCameAndTheHeapFlat)
             scene, h.blocksGrownAt);
         if (report)
             std::cout << fmt::format("without the recorders the heap in {} was {:.3f} MB at its reference menu and "
-                                     "{:+} bytes at its last (most {:+}, blocks most {:+})\n",
-                                     scene, MiB(h.bytes), h.last, h.bytesGrown, h.blocksGrown);
+                                     "{:+} bytes at its last (most {:+}{})\n",
+                                     scene, MiB(h.bytes), h.last, h.bytesGrown,
+                                     kBlocksCounted ? fmt::format(", blocks most {:+}", h.blocksGrown) : "");
     }
     if (report)
         std::cout << fmt::format("{} levels, {} frames in {:.1f} s; heap peak {:.2f} MB, RSS peak {:.2f} MB\n", levels,
