@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -58,8 +59,11 @@ constexpr float kBelowPlate = -0.6f;
 constexpr float kCatchSeconds = 2.5f;
 // A living soldier this far under the floor has fallen off it; one this far
 // above it stands on nothing (its body and its object disagree on its feet).
+// Either counts only once it lasts kOffFloorSeconds: a burst's push may fling
+// a soldier a metre up, and it lands within a second.
 constexpr float kBelowFloor = -0.5f;
 constexpr float kAboveFloor = 1.0f;
+constexpr float kOffFloorSeconds = 2.0f;
 // Spots on the player's ground: the closest and the widest spacing (the
 // soldiers are spread as wide as their number allows), and the distance from
 // the ground's edges.
@@ -168,6 +172,7 @@ struct PlayerBot::State {
     // searching a battle's objects for them every frame cost the world a
     // third of its frame, so the list is found again only now and then.
     std::set<const void*> soldierReported;
+    std::map<const void*, double> soldierOffSince;  // off the floor since (game seconds)
     std::vector<eng::Handle<Soldier>> watchedSoldiers;
     long long nextSoldierSearch = 0;
     // Found once and looked for again only when gone.
@@ -266,6 +271,7 @@ struct PlayerBot::State {
             nextSpot = 0;
             placedChecked = false;
             soldierReported.clear();
+            soldierOffSince.clear();
             currentKind = nullptr;
             // The pull runs in the menu too: what it swallows there counts.
             TrackItems();
@@ -780,9 +786,14 @@ struct PlayerBot::State {
             for (const eng::Handle<Soldier>& watched : watchedSoldiers) {
                 Soldier* soldier = watched.Get();
                 if (!soldier || !soldier->Object().ActiveInHierarchy()) continue;
-                if (soldier->IsDead()) continue;  // the dead sink into the ground
                 const glm::vec3 at = soldier->GetTransform().Position();
-                if (at.y >= kBelowFloor && at.y <= kAboveFloor) continue;
+                // The dead sink into the ground.
+                if (soldier->IsDead() || (at.y >= kBelowFloor && at.y <= kAboveFloor)) {
+                    soldierOffSince.erase(soldier);
+                    continue;
+                }
+                const double since = soldierOffSince.try_emplace(soldier, now).first->second;
+                if (now - since <= kOffFloorSeconds) continue;
                 if (!soldierReported.insert(soldier).second) continue;
                 Problem(fmt::format("soldier '{}' (side {}) {} the floor at ({:.2f}, {:.2f}, {:.2f})",
                                     soldier->Object().Name(), soldier->OwnerId(),
@@ -790,6 +801,7 @@ struct PlayerBot::State {
             }
         } else if (!watchedSoldiers.empty()) {
             watchedSoldiers.clear();  // what a soak counts in the menus
+            soldierOffSince.clear();
             nextSoldierSearch = 0;
         }
     }

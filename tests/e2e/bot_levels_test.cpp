@@ -17,6 +17,9 @@
 #include "engine/log/log.h"
 #include "game/app/player_bot.h"
 #include "game/config/save_store.h"
+#include "game/phases/game_phase_manager.h"
+#include "game/soldiers/soldier.h"
+#include "toolbox/config/service_locator.h"
 #include "tests/support/game_session.h"
 
 namespace {
@@ -138,6 +141,45 @@ TEST_F(BotLevels, APoorCollectionLosesAndTheRetryPlaysTheSameLevel) {
     }
     EXPECT_EQ(session.Store().LoadInt(game::SaveKeys::LevelIndex, 0), 1);
     ExpectCleanRun(capture);
+}
+
+// A burst's push may fling a soldier up, and it lands again; the bot reports
+// only a soldier that stays off the floor (standing on nothing, or fallen).
+TEST_F(BotLevels, ASoldierOffTheFloorIsAProblemOnlyWhileItStaysOff) {
+    game::BotOptions options;
+    options.levels = 1;
+    world = session.MakeWorld();
+    ASSERT_TRUE(world);
+    bot = std::make_unique<game::PlayerBot>(*world, options);
+    ASSERT_TRUE(world->Boot());
+    auto phase = [] { return toolbox::ServiceLocator::GetService<game::GamePhaseManager>()->CurrentPhase(); };
+    for (int frame = 0; phase() != game::Phase::Attack && frame < 60 * 240; ++frame) world->Frame(kDt);
+    ASSERT_EQ(phase(), game::Phase::Attack);
+    std::vector<game::Soldier*> living;
+    for (game::Soldier* s : world->FindAll<game::Soldier>())
+        if (!s->IsDead() && s->Object().ActiveInHierarchy()) living.push_back(s);
+    ASSERT_GE(living.size(), 3u);
+    game::Soldier* flung = living[0];
+    game::Soldier* held = living[1];
+    game::Soldier* sunk = living[2];
+    const glm::vec3 from = flung->GetTransform().Position();
+    flung->GetTransform().SetPosition(from + glm::vec3(0.0f, 3.0f, 0.0f));
+    // Held for 2.5 s of game time, over the bot's two seconds of grace.
+    for (int frame = 0; frame < 150; ++frame) {
+        glm::vec3 up = held->GetTransform().Position(), down = sunk->GetTransform().Position();
+        held->GetTransform().SetPosition({up.x, 2.0f, up.z});
+        sunk->GetTransform().SetPosition({down.x, -2.0f, down.z});
+        world->Frame(kDt);
+        if (frame == 90) {
+            EXPECT_LT(flung->GetTransform().Position().y, 0.5f) << "the flung soldier has landed";
+            EXPECT_EQ(bot->Problems(), std::vector<std::string>{});
+        }
+    }
+    const std::vector<std::string>& problems = bot->Problems();
+    ASSERT_EQ(problems.size(), 2u) << Joined(problems);
+    EXPECT_NE(problems[0].find("rose above the floor"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("fell below the floor"), std::string::npos) << problems[1];
+    for (const std::string& p : problems) EXPECT_NE(p.find("Level01: soldier '"), std::string::npos) << p;
 }
 
 }  // namespace
